@@ -1,0 +1,140 @@
+// The serial link to one board: an I/O thread that owns the port, sorts
+// incoming lines by kind and matches replies to waiting requests.
+#pragma once
+
+#include "ctl.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace link {
+
+inline constexpr int USB_VID = 1155;
+inline constexpr int USB_PID = 22336;
+inline constexpr double DEFAULT_TIMEOUT = 3.0;
+inline constexpr int WRITE_TIMEOUT_MS = 2000;
+inline constexpr int CLOSE_WAIT_MS = 1000;
+inline constexpr int LINE_MAX_BYTES = 4096;
+inline const QString DEFAULT_HANDOVER = QStringLiteral("K7ZU_WO_TRB");
+
+class LinkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    explicit LinkError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+// The port cannot be opened (usually another program holds it).
+class Busy : public LinkError {
+public:
+    using LinkError::LinkError;
+};
+
+// Writes "voren-link: {text}" to stderr (else stdout); never throws.
+void note(const QString& text) noexcept;
+
+struct PortInfo {
+    QString device;
+    QString description;
+    bool ours = false;
+    QString text() const; // "{device}  —  {description}" (+ "  ★")
+};
+
+// Where ports come from; tests answer it so real ports of the test machine
+// do not leak in.
+struct PortSource {
+    virtual ~PortSource() = default;
+    virtual QList<PortInfo> ports() const = 0;
+};
+// QtSerialPort's ports plus simulated boards announced in the runtime folder.
+const PortSource& system_ports();
+// Sorted as the window lists them: the board's ports first, each group by
+// device name compared as plain text.
+QList<PortInfo> scan_ports(const PortSource& source = system_ports());
+// The folder where simulated boards announce themselves.
+QString announce_dir();
+
+// A hook set by the owner and called on the I/O thread. Setting and calling
+// are safe from any thread.
+template <class... A> class Hook {
+public:
+    Hook& operator=(std::function<void(A...)> f) {
+        std::lock_guard g(_m);
+        _f = std::make_shared<std::function<void(A...)>>(std::move(f));
+        return *this;
+    }
+    Hook& operator=(std::nullptr_t) {
+        std::lock_guard g(_m);
+        _f.reset();
+        return *this;
+    }
+    explicit operator bool() const {
+        std::lock_guard g(_m);
+        return _f && *_f;
+    }
+    // Returns false when no hook is set.
+    bool operator()(A... a) const {
+        std::shared_ptr<std::function<void(A...)>> f;
+        {
+            std::lock_guard g(_m);
+            f = _f;
+        }
+        if (!f || !*f)
+            return false;
+        (*f)(a...);
+        return true;
+    }
+
+private:
+    mutable std::mutex _m;
+    std::shared_ptr<std::function<void(A...)>> _f;
+};
+
+class LinkImpl;
+
+class Link {
+public:
+    Link();
+    ~Link();
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    // Closes whatever was open, opens the port, starts the I/O thread and
+    // writes the bare "V1" line. Throws Busy.
+    void open(const QString& device);
+    // Bounded (the I/O thread gets at most CLOSE_WAIT_MS); answers waiting
+    // requests "gone". Safe twice, from any thread, also from a hook.
+    void close();
+    bool is_open() const;
+    // Carried out on the I/O thread; the caller waits for the outcome.
+    void write_raw(const QByteArray& bytes);
+    ctl::Reply request(const QString& verb, const ctl::Args& args = {},
+                       double timeout = DEFAULT_TIMEOUT);
+    ctl::Reply demand(const QString& verb, const ctl::Args& args = {},
+                      double timeout = DEFAULT_TIMEOUT);
+    void console_open();
+    void console_close();
+
+    // The handover line that gives the stream to the board's shell.
+    void set_handover(const QString& line);
+    QString handover() const;
+
+    // True while the service console holds the port.
+    std::atomic<bool> console{false};
+
+    Hook<const ctl::Io&> on_io;
+    Hook<int, int> on_button;
+    Hook<const QString&> on_console;
+    Hook<const QString&> on_closed;
+
+private:
+    std::unique_ptr<LinkImpl> _d;
+};
+
+} // namespace link

@@ -1,0 +1,69 @@
+// The simulated board: a pseudo-terminal peer that speaks the board's side of
+// the control protocol from a state model. Usable in-process (tests) and as
+// the `voren-sim` program. It runs on its own thread; every public member is
+// safe to call from any thread.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace boardsim {
+
+struct State; // the board state model, see state.h
+class SimImpl;
+
+class Sim {
+public:
+    struct Options {
+        QString name = QStringLiteral("sim"); // announcement file name
+        bool announce = true;                 // write <runtime>/voren-link/ports/<name>.json
+        QString link_dir;                     // where the stable device symlink lives; empty: a temp dir
+    };
+
+    Sim();
+    explicit Sim(Options options);
+    ~Sim(); // stops, removes the symlink and the announcement
+
+    // Opens the pseudo-terminal and starts serving. Throws std::runtime_error.
+    void start();
+    void stop();
+    // The stable device path a host opens (a symlink to the current pty).
+    QString device() const;
+
+    // The cable is pulled: the pty closes and the device path vanishes.
+    void vanish();
+    // Plugged back in (new pty, same device path), as after a restart.
+    void come_back();
+    // A full restart as `reset` does it: unsaved state lost, port drops and
+    // returns after `gap_ms`.
+    void restart(int gap_ms = 300);
+
+    // Fault switches.
+    void set_delay_ms(int ms);                            // every answer waits this long
+    void set_verb_delay_ms(const QString& verb, int ms);  // one verb waits this long (0 clears)
+    void set_drop_replies(bool on);                        // answer nothing at all
+    void set_refuse(const QString& verb, const QString& reason = QStringLiteral("refused")); // empty reason clears
+    void set_garbage(bool on);   // garbage and overlong lines between answers
+    void set_proto(const QString& proto); // the `hello` protocol version, "1.0" by default
+    void set_save_fail(const QString& item); // `save` reports this item unwritten; empty clears
+
+    // Writes raw bytes to the host as they are.
+    void send_raw(const QByteArray& bytes);
+    // Every line received from the host, in order (CR LF stripped).
+    QStringList received() const;
+    void clear_received();
+    // Wait (bounded) until a received line satisfies `pred`; true when one did.
+    bool wait_received(const std::function<bool(const QString&)>& pred, int timeout_ms = 2000) const;
+
+    // Runs `f` with the state model locked; tests read and set the board's state.
+    void with_state(const std::function<void(State&)>& f);
+
+private:
+    std::unique_ptr<SimImpl> _d;
+};
+
+} // namespace boardsim
