@@ -1,0 +1,154 @@
+// The window: rail, top bar, page area with the no-board gate, action bar;
+// owns the link, the worker and the pages, and runs the connection lifecycle.
+#pragma once
+
+#include "ctl.h"
+#include "dialogs.h"
+#include "link.h"
+#include "page.h"
+#include "tool_settings.h"
+#include "worker.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QTimer;
+
+namespace theme {
+class Theme;
+}
+namespace widgets {
+class Dot;
+class Toast;
+} // namespace widgets
+
+namespace app {
+
+class RailItem;
+
+inline constexpr int IO_PERIOD_MS = 200;
+inline constexpr int RESTART_DISCONNECT_MS = 1500;
+
+// What tests replace: the boxes and file dialogs, the port enumeration and the
+// tool's settings.
+struct Seams {
+    pages::Dialogs* dialogs = nullptr;          // null: real Qt dialogs
+    const link::PortSource* ports = nullptr;    // null: the system's ports
+    std::optional<ToolSettings> settings;       // absent: read the INI file
+    QString assets_dir;                         // empty: beside the program
+};
+
+class App : public QMainWindow, public pages::Host {
+    Q_OBJECT
+public:
+    explicit App(Seams seams = {});
+    ~App() override;
+
+    // pages::Host
+    link::Link& link() override { return _link; }
+    link::Worker& worker() override { return *_worker; }
+    pages::Dialogs& dialogs() override { return *_dialogs; }
+    const std::optional<ctl::Identity>& identity() const override { return _identity; }
+    void say(const QString& text, const QString& kind = QStringLiteral("muted")) override;
+
+    void connect_board();
+    void disconnect_board();
+    void toggle();
+    void refresh_ports();
+    void save(bool restart = false);
+    void select(const QString& title);
+
+    theme::Theme& theme() { return *_theme; }
+    QWidget* pages_host() const { return _pages_host; }
+    QString port_var() const;
+    void set_port_var(const QString& text);
+    const QList<link::PortInfo>& port_list() const { return _ports; }
+    pages::Page* page(const QString& title) const { return _by_title.value(title); }
+    const QList<pages::Page*>& page_list() const { return _pages; }
+    pages::Page* front() const { return _front; }
+    bool gate_shown() const;
+    QString message() const;
+    QString message_kind() const;
+    bool io_poll_armed() const;
+    QString identity_line() const;
+    QString sub_line() const;
+
+    // The quit sequence without destroying the window (closeEvent runs it too).
+    void quit();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct ConnectResult {
+        ctl::Identity identity;
+        std::optional<bool> held;
+    };
+
+    void _build_rail(QWidget* parent);
+    QWidget* _build_top_bar(QWidget* parent);
+    QWidget* _build_action_bar(QWidget* parent);
+    QWidget* _build_gate(QWidget* parent);
+    void _add_page(pages::Page* page);
+    void _load_icons();
+    QString _chosen_device() const;
+    void _connected(const ConnectResult& result);
+    void _connect_failed(const std::exception& error);
+    void _lost_board(const QString& why);
+    void _status_line(const ctl::Io& io);
+    void _saved(const ctl::Reply& reply, bool restart);
+    void _apply_gate();
+    void _arm_io();
+    void _io_fire();
+    void _set_connect_button(bool connected);
+
+    Seams _seams;
+    std::unique_ptr<pages::Dialogs> _own_dialogs;
+    pages::Dialogs* _dialogs = nullptr;
+    const link::PortSource* _port_source = nullptr;
+    ToolSettings _settings;
+    std::unique_ptr<theme::Theme> _theme;
+    link::Link _link;
+    std::unique_ptr<link::Worker> _worker;
+    std::optional<ctl::Identity> _identity;
+
+    QList<pages::Page*> _pages;
+    QHash<QString, pages::Page*> _by_title;
+    QList<RailItem*> _rail_items;
+    pages::Page* _front = nullptr;
+    QTimer* _io_timer = nullptr;
+    QList<link::PortInfo> _ports;
+    bool _quitting = false;
+    // Bumped at every connect and disconnect so late timers and results of an
+    // earlier connection change nothing.
+    quint64 _generation = 0;
+    bool _restart_pending = false;
+
+    QWidget* _pages_host = nullptr;
+    QStackedLayout* _page_stack = nullptr;
+    QWidget* _pages_area = nullptr;
+    QWidget* _gate = nullptr;
+    QStackedLayout* _area_stack = nullptr;
+    QLabel* _ident_line = nullptr;
+    QLabel* _ident_sub = nullptr;
+    widgets::Dot* _state_dot = nullptr;
+    QComboBox* _port_box = nullptr;
+    QPushButton* _connect_btn = nullptr;
+    widgets::Toast* _toast = nullptr;
+};
+
+// The folder that holds the logo and icons.
+QString default_assets_dir();
+// The logo scale nearest `scale` × 100, ties going to the smaller.
+int logo_percent(double scale);
+
+} // namespace app

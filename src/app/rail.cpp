@@ -1,0 +1,56 @@
+#include "rail.h"
+
+#include "dpi.h"
+#include "theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace app {
+
+RailItem::RailItem(const QString& title, const theme::Theme& theme, QWidget* parent)
+    : QWidget(parent), _title(title), _theme(theme) {
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setFont(_theme.font(theme::FONT));
+    setAccessibleName(title);
+}
+
+QSize RailItem::sizeHint() const {
+    const QFontMetrics fm(font());
+    return {dpi::px(3) + 15 * 2 + fm.horizontalAdvance(_title), fm.height() + 10 * 2};
+}
+
+void RailItem::set_selected(bool on) {
+    _selected = on;
+    update();
+}
+
+void RailItem::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const auto& c = _theme.c;
+    p.fillRect(rect(), _theme.color(_selected ? "raised" : "panel"));
+    p.fillRect(QRect(0, 0, dpi::px(3), height()), _theme.color(_selected ? "accent" : "panel"));
+    const bool bright = _selected || _hover;
+    p.setPen(_theme.color(bright ? "text" : "muted"));
+    p.setFont(font());
+    p.drawText(rect().adjusted(dpi::px(3) + 15, 0, -15, 0), Qt::AlignLeft | Qt::AlignVCenter, _title);
+    (void)c;
+}
+
+void RailItem::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT clicked(_title);
+}
+
+void RailItem::enterEvent(QEnterEvent*) {
+    _hover = true;
+    update();
+}
+
+void RailItem::leaveEvent(QEvent*) {
+    _hover = false;
+    update();
+}
+
+} // namespace app

@@ -1,0 +1,38 @@
+// One row of the navigation rail: a mark at the left edge and the page's
+// title; the whole row is the click target.
+#pragma once
+
+#include <QWidget>
+
+namespace theme {
+class Theme;
+}
+
+namespace app {
+
+class RailItem : public QWidget {
+    Q_OBJECT
+public:
+    RailItem(const QString& title, const theme::Theme& theme, QWidget* parent = nullptr);
+    QString title() const { return _title; }
+    void set_selected(bool on);
+    bool selected() const { return _selected; }
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void clicked(const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+
+private:
+    QString _title;
+    const theme::Theme& _theme;
+    bool _selected = false;
+    bool _hover = false;
+};
+
+} // namespace app

@@ -1,0 +1,21 @@
+// The tool's own two settings, read once at start from an INI file in the
+// platform's configuration folder and never written.
+#pragma once
+
+#include <QString>
+
+namespace app {
+
+inline const QString DEFAULT_CATALOGUE = QStringLiteral("https://firmware.voren.example/api/firmware");
+
+struct ToolSettings {
+    QString catalogue = DEFAULT_CATALOGUE;
+    QString handover;
+
+    // Missing file or keys give the defaults; a handover line that is not
+    // eleven upper-case letters, digits or underscores is ignored.
+    static ToolSettings load(const QString& path);
+    static QString default_path();
+};
+
+} // namespace app

@@ -1,0 +1,88 @@
+// The contract between the window and its pages.
+#pragma once
+
+#include "ctl.h"
+#include "link.h"
+#include "worker.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace pages {
+
+class Dialogs;
+
+// What a page may ask of its window. The window implements it; tests may too.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual link::Link& link() = 0;
+    virtual link::Worker& worker() = 0;
+    virtual Dialogs& dialogs() = 0;
+    virtual const std::optional<ctl::Identity>& identity() const = 0;
+    virtual void say(const QString& text, const QString& kind = QStringLiteral("muted")) = 0;
+
+    // Runs `job` on the worker; `done` gets its result on the window's
+    // thread. Without `fail`, the first line of the error goes to the
+    // message line as "bad".
+    template <class F>
+    void call(F job, std::function<void(std::invoke_result_t<F>)> done = {}, link::Fail fail = {}) {
+        worker().submit(std::move(job), std::move(done), fail ? std::move(fail) : default_fail());
+    }
+    template <class F>
+        requires std::is_void_v<std::invoke_result_t<F>>
+    void call(F job, std::function<void()> done = {}, link::Fail fail = {}) {
+        worker().submit(std::move(job), std::move(done), fail ? std::move(fail) : default_fail());
+    }
+
+    link::Fail default_fail();
+};
+
+// The first line of an error's text, as the message line shows it.
+QString first_line(const QString& text);
+
+class Page : public QFrame {
+    Q_OBJECT
+public:
+    Page(Host& host, QWidget* parent = nullptr);
+
+    virtual QString title() const = 0;
+    virtual bool wants_io() const { return false; }
+    virtual bool needs_board() const { return true; }
+
+    // Called once by the window right after construction.
+    void setup();
+
+    virtual void on_connect(const ctl::Identity& identity) { (void)identity; }
+    virtual void on_disconnect() {}
+    virtual void on_shown() {}
+    virtual void on_hidden() {}
+    virtual void on_io(const ctl::Io& io) { (void)io; }
+
+    Host& app() const { return _host; }
+    link::Link& link() const { return _host.link(); }
+    void say(const QString& text, const QString& kind = QStringLiteral("muted")) const {
+        _host.say(text, kind);
+    }
+    template <class F>
+    void call(F job, std::function<void(std::invoke_result_t<F>)> done = {}, link::Fail fail = {}) {
+        _host.call(std::move(job), std::move(done), std::move(fail));
+    }
+    template <class F>
+        requires std::is_void_v<std::invoke_result_t<F>>
+    void call(F job, std::function<void()> done = {}, link::Fail fail = {}) {
+        _host.call(std::move(job), std::move(done), std::move(fail));
+    }
+
+protected:
+    virtual void build() {}
+
+private:
+    Host& _host;
+};
+
+} // namespace pages
