@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QList>
+#include <QString>
+
+// Answers the window's boxes and records them.
+struct FakeDialogs : pages::Dialogs {
+    struct Box {
+        QString kind, title, text;
+    };
+    QList<Box> boxes;
+    bool answer_ok = true;
+    QString file;
+
+    void warning(QWidget*, const QString& title, const QString& text) override {
+        boxes.append({QStringLiteral("warning"), title, text});
+    }
+    void error(QWidget*, const QString& title, const QString& text) override {
+        boxes.append({QStringLiteral("error"), title, text});
+    }
+    bool ok_cancel(QWidget*, const QString& title, const QString& text) override {
+        boxes.append({QStringLiteral("question"), title, text});
+        return answer_ok;
+    }
+    QString open_file(QWidget*, const QString&, const QString&, const QString&) override {
+        return file;
+    }
+    QString save_file(QWidget*, const QString&, const QString&, const QString&) override {
+        return file;
+    }
+};
+
+struct FixedPorts : link::PortSource {
+    QList<link::PortInfo> list;
+    QList<link::PortInfo> ports() const override { return list; }
+};

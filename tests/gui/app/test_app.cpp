@@ -1,0 +1,241 @@
+// The window driven against the simulated board.
+#include "app.h"
+#include "fake_dialogs.h"
+#include "page.h"
+#include "sim.h"
+#include "state.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<boardsim::Sim> sim;
+    FixedPorts ports;
+    FakeDialogs dialogs;
+
+    std::unique_ptr<app::App> make_app() {
+        app::Seams seams;
+        seams.dialogs = &dialogs;
+        seams.ports = &ports;
+        seams.settings = app::ToolSettings{};
+        return std::make_unique<app::App>(seams);
+    }
+
+    void press(app::App& w, const char* name) {
+        auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    void connect_ok(app::App& w) {
+        w.connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w.identity().has_value(), 5000);
+    }
+
+private Q_SLOTS:
+    void init() {
+        boardsim::Sim::Options o;
+        o.announce = false;
+        sim = std::make_unique<boardsim::Sim>(o);
+        sim->start();
+        dialogs = FakeDialogs{};
+        ports.list = {{QStringLiteral("/dev/ttyS9"), QStringLiteral("serial port"), false},
+                      {sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
+    }
+    void cleanup() { sim.reset(); }
+
+    void startup_without_ports() {
+        ports.list.clear();
+        auto w = make_app();
+        QCOMPARE(w->message(), QStringLiteral("No serial ports found. Plug the board in and rescan."));
+        QCOMPARE(w->message_kind(), QStringLiteral("warn"));
+        QCOMPARE(w->port_var(), QString());
+        QVERIFY(w->gate_shown());
+        QCOMPARE(w->front()->title(), QStringLiteral("General"));
+        w->connect_board();
+        QCOMPARE(w->message(), QStringLiteral("Choose a port first."));
+        QVERIFY(!w->link().is_open());
+    }
+
+    void startup_lists_board_first_and_rescan_keeps_choice() {
+        auto w = make_app();
+        const auto board = w->port_list().first();
+        QVERIFY(board.ours);
+        QCOMPARE(w->port_var(), board.text());
+        QCOMPARE(w->message(), QStringLiteral("1 VOREN board found."));
+        QCOMPARE(w->message_kind(), QStringLiteral("good"));
+        // A choice that is still listed survives a rescan, even when not the board.
+        w->set_port_var(w->port_list().at(1).text());
+        w->refresh_ports();
+        QCOMPARE(w->port_var(), w->port_list().at(1).text());
+    }
+
+    void connect_shows_identity_and_disconnect_restores() {
+        auto w = make_app();
+        connect_ok(*w);
+        QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.4.0"));
+        QVERIFY(w->sub_line().startsWith(QStringLiteral("hw B · ")));
+        QVERIFY(w->message().startsWith(QStringLiteral("Connected to VOREN One 1.4.0 (hw B).")));
+        QVERIFY(!w->gate_shown());
+        QVERIFY(dialogs.boxes.isEmpty());
+        // Connecting asks the board to hold the rails; disconnecting lets them go.
+        QVERIFY(sim->wait_received([](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;on")); }));
+        w->disconnect_board();
+        QVERIFY(sim->wait_received([](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;off")); }));
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        QCOMPARE(w->identity_line(), QStringLiteral("No board"));
+        QVERIFY(w->gate_shown());
+        QVERIFY(!w->link().is_open());
+    }
+
+    void newer_board_warns_but_stays_connected() {
+        sim->set_proto(QStringLiteral("2.0"));
+        auto w = make_app();
+        connect_ok(*w);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Newer board"));
+        QCOMPARE(dialogs.boxes[0].text,
+                 QStringLiteral("This board speaks control protocol 2.0; this copy of VOREN Link "
+                                "understands 1.x.\n\nUpdate the tool before changing anything here."));
+        QCOMPARE(w->message(), QStringLiteral("Protocol 2.0 is newer than this tool."));
+        QVERIFY(w->link().is_open());
+        QVERIFY(!w->gate_shown());
+    }
+
+    void rails_not_held_warns() {
+        sim->set_refuse(QStringLiteral("pwr.set"));
+        auto w = make_app();
+        connect_ok(*w);
+        QCOMPARE(w->message(),
+                 QStringLiteral("The rails are not being held up — a part on the connector may have "
+                                "no 12 V until a game is driving the board."));
+        QCOMPARE(w->message_kind(), QStringLiteral("warn"));
+    }
+
+    void busy_port_cannot_connect() {
+        ports.list = {{QStringLiteral("/nonexistent/ttyVOREN"), QString(), true}};
+        auto w = make_app();
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.isEmpty(), 5000);
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Cannot connect"));
+        QCOMPARE(dialogs.boxes[0].text,
+                 QStringLiteral("/nonexistent/ttyVOREN is open in another program.\n\nSimHub holds "
+                                "the port while its device is connected — stop it there (or close "
+                                "SimHub) and try again."));
+        QCOMPARE(w->message(), QStringLiteral("/nonexistent/ttyVOREN is open in another program."));
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+        QVERIFY(!w->link().is_open());
+        QVERIFY(w->findChild<QPushButton*>(QStringLiteral("connect"))->isEnabled());
+    }
+
+    void silent_board_cannot_connect() {
+        sim->set_drop_replies(true);
+        auto w = make_app();
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.isEmpty(), 6000);
+        QCOMPARE(w->message(), QStringLiteral("the board did not answer `hello`"));
+        QVERIFY(!w->identity().has_value());
+        QVERIFY(w->gate_shown());
+    }
+
+    void lost_board_reports_once() {
+        auto w = make_app();
+        connect_ok(*w);
+        sim->vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
+        QVERIFY(w->message().startsWith(QStringLiteral("The board went away — ")));
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+        QVERIFY(w->gate_shown());
+        const QString first = w->message();
+        QTest::qWait(300);
+        QCOMPARE(w->message(), first);
+        QVERIFY(!w->link().is_open());
+    }
+
+    void save_refusal_names_failed_items() {
+        sim->set_save_fail(QStringLiteral("servo"));
+        auto w = make_app();
+        connect_ok(*w);
+        w->save(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->message().startsWith(QStringLiteral("Some settings")), 5000);
+        QCOMPARE(w->message(),
+                 QStringLiteral("Some settings did not write: servo — do not power down yet."));
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+        QVERIFY(w->link().is_open());
+    }
+
+    void save_without_board_and_plain_save() {
+        auto w = make_app();
+        w->save(false);
+        QCOMPARE(w->message(), QStringLiteral("Nothing connected."));
+        connect_ok(*w);
+        w->save(false);
+        QTRY_COMPARE_WITH_TIMEOUT(w->message(),
+                                  QStringLiteral("Saved. A device change needs a restart to bind."), 5000);
+    }
+
+    void save_and_restart_disconnects() {
+        auto w = make_app();
+        connect_ok(*w);
+        w->save(true);
+        QTRY_COMPARE_WITH_TIMEOUT(w->message(), QStringLiteral("Saved. Restarting…"), 5000);
+        QVERIFY(sim->wait_received([](const QString& l) { return l.endsWith(QStringLiteral(";reset")); }));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        QVERIFY(!w->link().is_open());
+    }
+
+    void io_poll_follows_front_page_and_console() {
+        auto w = make_app();
+        connect_ok(*w);
+        QVERIFY(w->io_poll_armed()); // General wants readings
+        w->select(QStringLiteral("Settings"));
+        QVERIFY(!w->io_poll_armed());
+        w->select(QStringLiteral("General"));
+        QVERIFY(w->io_poll_armed());
+        // While the console holds the port the poll stops by itself...
+        w->link().console = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!w->io_poll_armed(), 3000);
+        QTest::qWait(IO_WAIT_MS);
+        QVERIFY(!w->io_poll_armed());
+        // ...and a page change starts it again.
+        w->link().console = false;
+        w->select(QStringLiteral("Settings"));
+        w->select(QStringLiteral("General"));
+        QVERIFY(w->io_poll_armed());
+    }
+
+    void update_page_reachable_without_board() {
+        auto w = make_app();
+        QVERIFY(w->gate_shown());
+        w->select(QStringLiteral("Update"));
+        QVERIFY(!w->gate_shown());
+        w->select(QStringLiteral("General"));
+        QVERIFY(w->gate_shown());
+        w->select(QStringLiteral("No such page"));
+        QCOMPARE(w->front()->title(), QStringLiteral("General"));
+    }
+
+    void quit_keeps_rails_held() {
+        auto w = make_app();
+        connect_ok(*w);
+        sim->clear_received();
+        w->close();
+        QVERIFY(!w->link().is_open());
+        QTest::qWait(200);
+        for (const auto& l : sim->received())
+            QVERIFY2(!l.contains(QStringLiteral("pwr.set")), qPrintable(l));
+    }
+
+public:
+    static constexpr int IO_WAIT_MS = 500;
+};
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"
