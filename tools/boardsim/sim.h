@@ -4,6 +4,8 @@
 // safe to call from any thread.
 #pragma once
 
+#include "verbs.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,7 +15,6 @@
 
 namespace boardsim {
 
-struct State; // the board state model, see state.h
 class SimImpl;
 
 class Sim {
@@ -21,7 +22,11 @@ public:
     struct Options {
         QString name = QStringLiteral("sim"); // announcement file name
         bool announce = true;                 // write <runtime>/voren-link/ports/<name>.json
-        QString link_dir;                     // where the stable device symlink lives; empty: a temp dir
+        QString link_dir;       // where the stable device symlink lives; empty: a temp dir
+        int stale_ms = 1000;    // telemetry quiet this long: "stale"
+        int offline_ms = 5000;  // telemetry quiet this long: "offline"
+        int io_period_ms = 100; // "V2" status lines while telemetry is live
+        int reset_gap_ms = 300; // how long the port is gone after `reset`
     };
 
     Sim();
@@ -43,12 +48,13 @@ public:
     void restart(int gap_ms = 300);
 
     // Fault switches.
-    void set_delay_ms(int ms);                            // every answer waits this long
-    void set_verb_delay_ms(const QString& verb, int ms);  // one verb waits this long (0 clears)
-    void set_drop_replies(bool on);                        // answer nothing at all
-    void set_refuse(const QString& verb, const QString& reason = QStringLiteral("refused")); // empty reason clears
-    void set_garbage(bool on);   // garbage and overlong lines between answers
-    void set_proto(const QString& proto); // the `hello` protocol version, "1.0" by default
+    void set_delay_ms(int ms);                           // every answer waits this long
+    void set_verb_delay_ms(const QString& verb, int ms); // one verb waits this long (0 clears)
+    void set_drop_replies(bool on);                      // answer nothing at all
+    void set_refuse(const QString& verb,
+                    const QString& reason = QStringLiteral("refused")); // empty reason clears
+    void set_garbage(bool on);               // garbage and overlong lines between answers
+    void set_proto(const QString& proto);    // the `hello` protocol version, "1.0" by default
     void set_save_fail(const QString& item); // `save` reports this item unwritten; empty clears
 
     // Writes raw bytes to the host as they are.
@@ -57,10 +63,17 @@ public:
     QStringList received() const;
     void clear_received();
     // Wait (bounded) until a received line satisfies `pred`; true when one did.
-    bool wait_received(const std::function<bool(const QString&)>& pred, int timeout_ms = 2000) const;
+    bool wait_received(const std::function<bool(const QString&)>& pred,
+                       int timeout_ms = 2000) const;
 
     // Runs `f` with the state model locked; tests read and set the board's state.
+    // `f` must not call back into the Sim.
     void with_state(const std::function<void(State&)>& f);
+
+    // Adds or replaces a verb (see verbs.h).
+    void add_verb(const QString& verb, Handler handler);
+    // Called on the simulator's thread, lock released, with every line received.
+    void set_line_hook(std::function<void(const QString&)> hook);
 
 private:
     std::unique_ptr<SimImpl> _d;

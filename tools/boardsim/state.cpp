@@ -1,0 +1,202 @@
+#include "state.h"
+
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+namespace boardsim {
+
+namespace {
+
+long long ms_of(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+QString ignition_word(const QString& letter) {
+    if (letter == QLatin1String("O"))
+        return QStringLiteral("OFF");
+    if (letter == QLatin1String("A"))
+        return QStringLiteral("ACC");
+    if (letter == QLatin1String("I"))
+        return QStringLiteral("ON");
+    if (letter == QLatin1String("R"))
+        return QStringLiteral("RUN");
+    return {};
+}
+
+std::vector<Setting> factory_settings() {
+    return {
+        {"led", "brightness", "medium", "off low medium high full", "The status light", false, true,
+         ""},
+        {"controls", "paddles", "swap", "normal swap", "Which paddle shifts up", false, false, ""},
+        {"power", "sleep", "60", "15 30 60 120 never",
+         "Seconds without telemetry before the rig sleeps", false, true, ""},
+        {"gearbox", "lever", "auto", "auto manual", "How the lever's positions are read", false,
+         false, "shifter"},
+        {"board", "can1.term", "on", "off on", "CAN1 termination resistor", true, false, ""},
+    };
+}
+
+} // namespace
+
+QString link_word(int link) {
+    switch (link) {
+    case LINK_LIVE:
+        return QStringLiteral("live");
+    case LINK_STALE:
+        return QStringLiteral("stale");
+    default:
+        return QStringLiteral("offline");
+    }
+}
+
+int Intake::link(Clock::time_point now) const {
+    if (!last)
+        return LINK_OFFLINE;
+    const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - *last).count();
+    if (quiet < stale_ms)
+        return LINK_LIVE;
+    if (quiet < offline_ms)
+        return LINK_STALE;
+    return LINK_OFFLINE;
+}
+
+QString Intake::field(int position) const {
+    return position >= 1 && position <= fields.size() ? fields[position - 1] : QString();
+}
+
+int AnalogIn::mv(Clock::time_point now) const {
+    if (!moving || period_ms <= 0)
+        return fixed_mv;
+    const double phase = double(ms_of(now) % period_ms) / period_ms;
+    return centre_mv + int(std::lround(swing_mv * std::sin(2 * std::numbers::pi * phase)));
+}
+
+Setting* Config::setting(const QString& group, const QString& name) {
+    for (auto& s : settings)
+        if (s.group == group && s.name == name)
+            return &s;
+    return nullptr;
+}
+
+const Setting* Config::setting(const QString& group, const QString& name) const {
+    return const_cast<Config*>(this)->setting(group, name);
+}
+
+State::State() {
+    analog[1].centre_mv = 2500;
+    analog[1].swing_mv = 900;
+    analog[1].period_ms = 9000;
+    working.settings = factory_settings();
+    working.parts = {{QStringLiteral("cluster"), 1}};
+    saved = working;
+    save_items = {
+        {QStringLiteral("settings"), [](const Config& f, Config& t) { t.settings = f.settings; }},
+        {QStringLiteral("parts"), [](const Config& f, Config& t) { t.parts = f.parts; }},
+        {QStringLiteral("outputs"),
+         [](const Config& f, Config& t) {
+             t.led_count = f.led_count;
+             t.knob_speed = f.knob_speed;
+             t.knob_dead = f.knob_dead;
+         }},
+    };
+}
+
+void State::set_hold(bool on) {
+    rails.hold = on;
+    rails.v12_on = on && rails.v12_fault == 0;
+    rails.v5_on = on && !rails.v5_efuse;
+}
+
+void State::take_telemetry(const QStringList& fields, Clock::time_point now) {
+    if (telemetry.fields.size() < Intake::FIELDS)
+        telemetry.fields.resize(Intake::FIELDS);
+    for (int i = 0; i < Intake::FIELDS && i < fields.size(); ++i)
+        if (!fields[i].isEmpty())
+            telemetry.fields[i] = fields[i];
+    telemetry.last = now;
+    ++telemetry.lines;
+
+    const QString word = ignition_word(telemetry.field(1));
+    if (!word.isEmpty()) {
+        ignition.now = word;
+        ignition.next.clear();
+    }
+    bool ok = false;
+    const uint warnings = telemetry.field(15).toUInt(&ok, 16);
+    if (ok)
+        alerts = std::popcount(warnings);
+}
+
+void State::restart() {
+    // Configuration falls back to what was saved; faults and identity are the
+    // simulator's and stay.
+    working = saved;
+    set_hold(false);
+    rails.v12_fault = 0;
+    telemetry.fields.clear();
+    telemetry.last.reset();
+    telemetry.lines = 0;
+    buttons = {};
+    ignition = {};
+    selftest = false;
+    alerts = 0;
+}
+
+int State::flags() const {
+    int f = 0;
+    if (rails.v12_on)
+        f |= F_12V;
+    if (rails.v5_on)
+        f |= F_5V;
+    if (rails.v12_fault == 1)
+        f |= F_12V_COOL;
+    if (rails.v12_fault == 2)
+        f |= F_12V_LATCH;
+    if (rails.v5_efuse)
+        f |= F_5V_FAULT;
+    if (buses.can1 == QLatin1String("bus-off") || buses.can2 == QLatin1String("bus-off"))
+        f |= F_BUS_OFF;
+    if (rails.curmon)
+        f |= F_CURMON;
+    if (selftest)
+        f |= F_SELFTEST;
+    return f;
+}
+
+QStringList State::io_fields(Clock::time_point now) const {
+    QString ma;
+    if (rails.curmon)
+        ma = QString::number(rails.v12_on ? rails.load_ma + int(ms_of(now) / 97 % 7) - 3 : 0);
+    return {QString::number(telemetry.link(now)),
+            QString::number(flags(), 16).toUpper(),
+            QString::number(analog[0].mv(now)),
+            QString::number(analog[1].mv(now)),
+            ma,
+            QString::number(pwm_us[0]),
+            QString::number(pwm_us[1]),
+            QString::number(din, 16).toUpper()};
+}
+
+QString State::power_stage(Clock::time_point now) const {
+    if (!power.isEmpty())
+        return power;
+    switch (telemetry.link(now)) {
+    case LINK_LIVE:
+        return QStringLiteral("AWAKE");
+    case LINK_STALE:
+        return QStringLiteral("DARK");
+    default:
+        return QStringLiteral("OFF");
+    }
+}
+
+QString State::pump_state(Clock::time_point now) const {
+    if (!pump.isEmpty())
+        return pump;
+    const bool engine = ignition.now == QLatin1String("ON") || ignition.now == QLatin1String("RUN");
+    return engine && power_stage(now) == QLatin1String("AWAKE") ? QStringLiteral("running")
+                                                                : QStringLiteral("stopped");
+}
+
+} // namespace boardsim

@@ -1,0 +1,186 @@
+// The simulated board's state model. Every verb reads and changes one State,
+// always with the simulator's lock held, so the host sees a coherent board.
+//
+// Growing it: a new verb family adds its runtime fields here, its stored
+// configuration to Config (plus a SaveItem so `save` writes it), and says in
+// restart() what a restart forgets.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace boardsim {
+
+using Clock = std::chrono::steady_clock;
+
+// Telemetry link states, as the `io` field and `status` words carry them.
+inline constexpr int LINK_OFFLINE = 0;
+inline constexpr int LINK_LIVE = 1;
+inline constexpr int LINK_STALE = 2;
+QString link_word(int link); // "offline", "live", "stale"
+
+// State bits of the `io` flags field.
+inline constexpr int F_12V = 1;
+inline constexpr int F_5V = 2;
+inline constexpr int F_12V_COOL = 4;
+inline constexpr int F_12V_LATCH = 8;
+inline constexpr int F_5V_FAULT = 16;
+inline constexpr int F_BUS_OFF = 32;
+inline constexpr int F_CURMON = 64;
+inline constexpr int F_SELFTEST = 128;
+
+struct Identity {
+    QString proto = QStringLiteral("1.0");
+    QString product = QStringLiteral("VOREN One");
+    QString firmware = QStringLiteral("VOREN One firmware 1.4.0 (simulated)");
+    QString image = QStringLiteral("1.4.0");
+    QString hardware = QStringLiteral("B");
+    QString uid = QStringLiteral("0039A5C2-3431510B-20373541");
+};
+
+struct Rails {
+    bool hold = false;   // the host asked the board to hold the rails up
+    bool v12_on = false; // 12 V rail on
+    int v12_fault = 0;   // 0 none, 1 faulted and cooling down, 2 faulted and latched off
+    std::optional<int> v12_switch_mv; // set: the switch reads this with the rail off (back-fed)
+    bool v5_on = false;
+    bool v5_efuse = false; // the 5 V eFuse has tripped
+    bool curmon = false;   // current monitor on: `io` carries the 12 V draw
+    int load_ma = 420;     // what the rig draws from the 12 V rail while it is on
+    int vdda_mv = 3297;    // the board's own supply
+};
+
+// What the telemetry host has told the board.
+struct Intake {
+    static constexpr int FIELDS = 20;
+    QStringList fields;                    // the twenty fields, merged line by line
+    std::optional<Clock::time_point> last; // when the last line came
+    long lines = 0;
+    int stale_ms = 1000;   // no line for this long: stale
+    int offline_ms = 5000; // no line for this long: offline
+
+    int link(Clock::time_point now) const;
+    // Field by its position on the line, counted from 1 as the line's table
+    // counts them (1 ignition ... 20 backlight); empty when never sent.
+    QString field(int position) const;
+};
+
+// One analog pin: a slow sine around a centre unless frozen at fixed_mv.
+struct AnalogIn {
+    int centre_mv = 1650;
+    int swing_mv = 400;
+    int period_ms = 6000;
+    bool moving = true;
+    int fixed_mv = 0;
+    int mv(Clock::time_point now) const;
+};
+
+struct Setting {
+    QString group;
+    QString name;
+    QString value;
+    QString choices; // blank-separated, as `cfg.list` sends them
+    QString what;
+    bool service = false;
+    bool scale = false;
+    QString owner;
+};
+
+// Everything `save` writes. `State::saved` is what the board's flash holds,
+// `State::working` what it runs with now.
+struct Config {
+    std::vector<Setting> settings;
+    std::map<QString, int> parts; // class -> id of the fitted part
+    int led_count = 0;            // LED strip length, 0 for none
+    int knob_speed = 28;
+    int knob_dead = 2;
+
+    Setting* setting(const QString& group, const QString& name);
+    const Setting* setting(const QString& group, const QString& name) const;
+};
+
+// One row of a `save` answer and the part of Config it writes.
+struct SaveItem {
+    QString name;
+    std::function<void(const Config& from, Config& to)> copy;
+};
+
+struct Buttons {
+    std::uint32_t pad = 0; // pad buttons, bit per button
+    std::uint32_t aux = 0; // auxiliary buttons
+    int hat = 0;           // 0 centre, 1..8 clockwise from north
+    bool axes_live = false;
+};
+
+struct Ignition {
+    QString now = QStringLiteral("OFF");
+    QString next; // the state it is moving to; empty when settled
+};
+
+struct Buses {
+    QString can1 = QStringLiteral("normal");
+    bool can1_ready = true; // provisioning freed CAN1's receive pin
+    QString can2 = QStringLiteral("normal");
+    bool lin = true;
+};
+
+// Health of the fitted part of one class ("knob", "shifter", "wheel").
+struct Health {
+    bool answers = true;
+    bool bound = true;
+};
+
+// Fault switches the simulator obeys; kept across restarts.
+struct Faults {
+    int delay_ms = 0;
+    std::map<QString, int> verb_delay_ms;
+    bool drop = false;
+    std::map<QString, QString> refuse; // verb -> reason
+    bool garbage = false;
+    QString save_fail; // this save item reports unwritten
+};
+
+struct State {
+    State();
+
+    Identity identity;
+    Rails rails;
+    Intake telemetry;
+    std::array<AnalogIn, 2> analog;
+    std::array<int, 2> pwm_us{1500, 1500};
+    std::uint32_t din = 0;
+    Config working;
+    Config saved;
+    std::vector<SaveItem> save_items;
+    Buttons buttons;
+    Ignition ignition;
+    bool selftest = false;
+    int alerts = 0;
+    Buses buses;
+    std::map<QString, Health> health; // by class; only fitted classes
+    QString power;                    // power stage word; empty: follows the telemetry link
+    QString pump;                     // cluster pump word; empty: follows ignition and link
+    Faults faults;
+
+    // `pwr.set hold`: the rails follow the hold unless a fault keeps them off.
+    void set_hold(bool on);
+    // A "V1;" line's fields (after the tag): an empty field keeps the old value.
+    void take_telemetry(const QStringList& fields, Clock::time_point now);
+    // What a restart does: unsaved configuration and runtime state are lost.
+    void restart();
+
+    int flags() const;
+    QStringList io_fields(Clock::time_point now) const; // the eight `io` / "V2" fields
+    QString power_stage(Clock::time_point now) const;
+    QString pump_state(Clock::time_point now) const;
+};
+
+} // namespace boardsim

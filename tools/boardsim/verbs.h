@@ -1,0 +1,62 @@
+// The board's side of the control protocol: reading a request line, writing
+// an answer, and the table of verbs the simulated board understands.
+//
+// Adding a verb: write a Handler (it gets the request's arguments and the
+// locked State, and returns the rows and the closing line), then register it
+// in a table, either in default_verbs() through an add_*_verbs function of its
+// own family, or at run time with Sim::add_verb.
+#pragma once
+
+#include "state.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace boardsim {
+
+// One request as the host sent it: "VL;<seq>;<verb>[;<arg>]*".
+struct Request {
+    int seq = 0;
+    QString verb;
+    QStringList args;
+};
+
+// A request line read; nothing for a line that is not a request (wrong magic,
+// fewer than three fields, a sequence that is not a decimal number).
+std::optional<Request> parse_request(const QString& line);
+
+struct Answer {
+    // What the board does once the answer is out.
+    enum class After { nothing, restart, vanish };
+
+    QList<QStringList> rows;
+    bool ok = true;
+    QStringList fields; // closing fields; for a refusal its reason first
+    After after = After::nothing;
+
+    static Answer okay(QStringList fields = {});
+    static Answer refuse(const QString& reason);
+};
+
+// Every line of the answer, CR LF after each. A field cannot carry a
+// separator or a line break; such characters go out as blanks.
+QByteArray write_answer(int seq, const Answer& answer);
+
+using Handler = std::function<Answer(const QStringList& args, State& state)>;
+using VerbTable = std::map<QString, Handler>;
+
+// hello, pwr.set, pwr.get, save, reset, io, status.
+void add_base_verbs(VerbTable& table);
+// Every verb the simulated board knows.
+VerbTable default_verbs();
+
+// The `status` rows for the state as it is at `now`.
+QList<QStringList> status_rows(const State& state, Clock::time_point now);
+
+} // namespace boardsim
