@@ -14,7 +14,10 @@
 #include <mutex>
 #include <stdexcept>
 
-namespace link {
+// The module's namespace cannot be called `link`: POSIX declares a function
+// ::link() in <unistd.h>, which every C++20 translation unit pulls in through
+// <atomic>, and a namespace may not share a name with it.
+namespace vlink {
 
 inline constexpr int USB_VID = 1155;
 inline constexpr int USB_PID = 22336;
@@ -38,6 +41,9 @@ public:
 
 // Writes "voren-link: {text}" to stderr (else stdout); never throws.
 void note(const QString& text) noexcept;
+// An error as the diagnostic line shows it: "{kind}: {text}", the kind being
+// the exception's type name.
+QString describe(const std::exception& e);
 
 struct PortInfo {
     QString device;
@@ -59,6 +65,9 @@ const PortSource& system_ports();
 QList<PortInfo> scan_ports(const PortSource& source = system_ports());
 // The folder where simulated boards announce themselves.
 QString announce_dir();
+// Boards announced in `dir` whose file reads, whose process is alive and
+// whose device exists; unsorted.
+QList<PortInfo> announced_ports(const QString& dir = announce_dir());
 
 // A hook set by the owner and called on the I/O thread. Setting and calling
 // are safe from any thread.
@@ -137,4 +146,4 @@ private:
     std::unique_ptr<LinkImpl> _d;
 };
 
-} // namespace link
+} // namespace vlink

@@ -10,7 +10,7 @@
 #include <memory>
 #include <type_traits>
 
-namespace link {
+namespace vlink {
 
 using Fail = std::function<void(const std::exception&)>;
 
@@ -67,4 +67,4 @@ void Worker::submit(F job, std::function<void()> done, Fail fail) {
         std::move(fail));
 }
 
-} // namespace link
+} // namespace vlink

@@ -1,0 +1,590 @@
+#include "link.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <limits>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vlink {
+
+namespace {
+
+const QString NOT_CONNECTED = QStringLiteral("not connected");
+const QString CONSOLE_HOLDS =
+    QStringLiteral("the service console has the port — close it before configuring");
+const QString WENT_AWAY = QStringLiteral("the board went away");
+const QString WRITE_TIMED_OUT = QStringLiteral("write timed out");
+const QByteArray V1_LINE = QByteArrayLiteral("V1\r\n");
+
+QString busy_text(const QString& device) {
+    return device + QStringLiteral(" is open in another program.\n\nSimHub holds the port while "
+                                   "its device is connected — stop it there (or close SimHub) "
+                                   "and try again.");
+}
+
+struct Entry {
+    QString kind;
+    QStringList fields;
+};
+
+// Where the I/O thread hands one request its reply lines.
+class Inbox {
+public:
+    void put(Entry e) {
+        {
+            std::lock_guard g(_m);
+            _q.push_back(std::move(e));
+        }
+        _cv.notify_one();
+    }
+    std::optional<Entry> take(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock l(_m);
+        if (!_cv.wait_until(l, deadline, [&] { return !_q.empty(); }))
+            return std::nullopt;
+        Entry e = std::move(_q.front());
+        _q.pop_front();
+        return e;
+    }
+
+private:
+    std::mutex _m;
+    std::condition_variable _cv;
+    std::deque<Entry> _q;
+};
+
+struct WriteJob {
+    QByteArray bytes;
+    std::promise<std::optional<QString>> done; // the error text, or nothing when written
+};
+
+} // namespace
+
+class Session;
+
+class LinkImpl {
+public:
+    explicit LinkImpl(Link* q) : q(q) {}
+
+    std::shared_ptr<Session> current() {
+        std::lock_guard g(sm);
+        return session;
+    }
+    void route(const QString& line);
+    void reap();
+
+    Link* const q;
+
+    // The sequence counter and the table of waiting requests. Never held
+    // while waiting for the I/O thread, which takes it to deliver replies.
+    std::mutex pm;
+    int seq = 0;
+    std::map<int, std::shared_ptr<Inbox>> pending;
+
+    // The open session, and closed ones whose thread has not ended yet.
+    std::mutex sm;
+    std::shared_ptr<Session> session;
+    std::vector<std::shared_ptr<Session>> retired;
+
+    mutable std::mutex hm;
+    QString handover = DEFAULT_HANDOVER;
+};
+
+class IoThread;
+
+// Lives on the I/O thread and owns nothing but the read state; the port
+// itself is created by the thread's run().
+class IoPort : public QObject {
+public:
+    IoPort(Session* s, QSerialPort* port);
+    std::optional<QString> write_now(const QByteArray& bytes);
+    void drain_writes();
+
+private:
+    void _on_ready_read();
+    void _on_error(QSerialPort::SerialPortError error);
+    void _end(const QString& reason);
+    void _chunk(const QByteArray& chunk);
+    void _assemble(const QByteArray& chunk);
+
+    Session* _s;
+    QSerialPort* _port;
+    QByteArray _buffer;
+    QStringDecoder _console_text{QStringDecoder::Utf8};
+    bool _in_console = false;
+    bool _reading = false;
+    bool _ended = false;
+};
+
+class IoThread : public QThread {
+public:
+    explicit IoThread(Session* s) : _s(s) { setObjectName(QStringLiteral("voren-link io")); }
+
+protected:
+    void run() override;
+
+private:
+    Session* _s;
+};
+
+// One open port: the I/O thread, its write queue and its flags.
+class Session {
+public:
+    Session(LinkImpl* d, const QString& device) : d(d), device(device), thread(this) {}
+    ~Session() { thread.wait(); }
+
+    std::optional<QString> write(const QByteArray& bytes);
+    bool on_own_thread() const { return QThread::currentThread() == &thread; }
+    // Ends the write queue; what is still queued fails with `reason`.
+    void refuse_writes(const QString& reason);
+
+    LinkImpl* const d;
+    const QString device;
+    IoThread thread;
+    std::promise<bool> opened;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> held{false};
+
+    std::mutex m; // guards the members below
+    bool accepting = false;
+    QString refusal = NOT_CONNECTED;
+    IoPort* io = nullptr;
+    std::deque<WriteJob> writes;
+};
+
+void Session::refuse_writes(const QString& reason) {
+    std::deque<WriteJob> left;
+    {
+        std::lock_guard g(m);
+        if (accepting)
+            refusal = reason;
+        accepting = false;
+        io = nullptr;
+        left.swap(writes);
+    }
+    for (auto& w : left)
+        w.done.set_value(refusal);
+}
+
+std::optional<QString> Session::write(const QByteArray& bytes) {
+    if (on_own_thread()) {
+        // A hook writing: queueing would wait for ourselves.
+        IoPort* port;
+        QString why;
+        {
+            std::lock_guard g(m);
+            port = io;
+            why = refusal;
+        }
+        if (!port)
+            return why;
+        return port->write_now(bytes);
+    }
+    std::future<std::optional<QString>> f;
+    {
+        std::lock_guard g(m);
+        if (!accepting)
+            return refusal;
+        writes.push_back(WriteJob{bytes, {}});
+        f = writes.back().done.get_future();
+        if (writes.size() == 1) {
+            IoPort* port = io;
+            QMetaObject::invokeMethod(
+                port, [port] { port->drain_writes(); }, Qt::QueuedConnection);
+        }
+    }
+    // Always answered: by the I/O thread, or by refuse_writes when it ends.
+    return f.get();
+}
+
+void IoThread::run() {
+    QSerialPort port;
+    port.setPortName(_s->device);
+    port.setBaudRate(115200);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!port.open(QIODevice::ReadWrite)) {
+        _s->opened.set_value(false);
+        return;
+    }
+    {
+        IoPort io(_s, &port);
+        {
+            std::lock_guard g(_s->m);
+            _s->accepting = true;
+            _s->io = &io;
+        }
+        _s->held = true;
+        _s->opened.set_value(true);
+        exec();
+        _s->refuse_writes(NOT_CONNECTED);
+    }
+    port.close();
+}
+
+IoPort::IoPort(Session* s, QSerialPort* port) : _s(s), _port(port) {
+    connect(_port, &QSerialPort::readyRead, this, &IoPort::_on_ready_read);
+    connect(_port, &QSerialPort::errorOccurred, this, &IoPort::_on_error);
+}
+
+std::optional<QString> IoPort::write_now(const QByteArray& bytes) {
+    if (!_port->isOpen())
+        return NOT_CONNECTED;
+    if (_port->write(bytes) != bytes.size()) {
+        QString e = _port->errorString();
+        _port->clearError();
+        return e.isEmpty() ? NOT_CONNECTED : e;
+    }
+    _port->flush();
+    QDeadlineTimer deadline(WRITE_TIMEOUT_MS);
+    while (_port->isOpen() && _port->bytesToWrite() > 0) {
+        if (deadline.hasExpired() || !_port->waitForBytesWritten(int(deadline.remainingTime()))) {
+            if (!_port->isOpen())
+                break;
+            QString e =
+                _port->error() == QSerialPort::TimeoutError || _port->errorString().isEmpty()
+                    ? WRITE_TIMED_OUT
+                    : _port->errorString();
+            if (_port->error() == QSerialPort::TimeoutError)
+                _port->clearError();
+            return e;
+        }
+    }
+    if (!_port->isOpen())
+        return NOT_CONNECTED;
+    return std::nullopt;
+}
+
+void IoPort::drain_writes() {
+    for (;;) {
+        WriteJob job;
+        {
+            std::lock_guard g(_s->m);
+            if (_s->writes.empty())
+                return;
+            job = std::move(_s->writes.front());
+            _s->writes.pop_front();
+        }
+        job.done.set_value(write_now(job.bytes));
+    }
+}
+
+void IoPort::_on_error(QSerialPort::SerialPortError error) {
+    if (_ended || (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
+        return;
+    _ended = true;
+    QString reason = _port->errorString();
+    // Errors are reported from inside reads and writes; end once they returned.
+    QMetaObject::invokeMethod(
+        this, [this, reason] { _end(reason); }, Qt::QueuedConnection);
+}
+
+void IoPort::_end(const QString& reason) {
+    const QString why = reason.isEmpty() ? WENT_AWAY : reason;
+    // The port stays held for its owner's close(); only the fd is let go so a
+    // hung-up device does not keep waking this thread.
+    _port->close();
+    _s->refuse_writes(why);
+    if (!_s->stopping) {
+        try {
+            _s->d->q->on_closed(why);
+        } catch (const std::exception& e) {
+            note(QStringLiteral("lost board not reported — ") + describe(e));
+        } catch (...) {
+            note(QStringLiteral("lost board not reported — unknown error"));
+        }
+    }
+    _s->thread.quit();
+}
+
+void IoPort::_on_ready_read() {
+    // Re-entered when a hook writes (a write also reads); the outer call
+    // picks those bytes up.
+    if (_reading)
+        return;
+    _reading = true;
+    while (!_s->stopping && _port->isOpen()) {
+        const QByteArray chunk = _port->readAll();
+        if (chunk.isEmpty())
+            break;
+        _chunk(chunk);
+    }
+    _reading = false;
+}
+
+void IoPort::_chunk(const QByteArray& chunk) {
+    Link* q = _s->d->q;
+    if (q->console) {
+        _in_console = true;
+        // A stateful decoder: a character split between two chunks stays whole.
+        const QString text = _console_text.decode(chunk);
+        if (text.isEmpty())
+            return;
+        try {
+            q->on_console(text);
+        } catch (const std::exception& e) {
+            note(QStringLiteral("dropped console text — ") + describe(e));
+        } catch (...) {
+            note(QStringLiteral("dropped console text — unknown error"));
+        }
+        return;
+    }
+    if (_in_console) {
+        _console_text.resetState();
+        _in_console = false;
+    }
+    _assemble(chunk);
+}
+
+void IoPort::_assemble(const QByteArray& chunk) {
+    _buffer += chunk;
+    qsizetype from = 0;
+    qsizetype nl;
+    while ((nl = _buffer.indexOf('\n', from)) >= 0) {
+        QString line = QString::fromUtf8(_buffer.constData() + from, nl - from);
+        from = nl + 1;
+        while (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        _s->d->route(line);
+        if (_s->stopping)
+            break;
+    }
+    _buffer.remove(0, from);
+    if (_buffer.size() > LINE_MAX_BYTES)
+        _buffer.clear();
+}
+
+void LinkImpl::route(const QString& line) {
+    try {
+        if (line.isEmpty())
+            return;
+        if (ctl::is_reply(line)) {
+            ctl::ParsedReply p;
+            try {
+                p = ctl::parse_reply(line);
+            } catch (const ctl::ProtocolError&) {
+                return;
+            }
+            std::shared_ptr<Inbox> box;
+            {
+                std::lock_guard g(pm);
+                auto it = pending.find(p.seq);
+                if (it != pending.end())
+                    box = it->second;
+            }
+            if (box)
+                box->put(Entry{p.kind, p.fields});
+            return;
+        }
+        if (line.startsWith(QLatin1String("V2;"))) {
+            if (q->on_io) {
+                QStringList fields = ctl::split_line(line);
+                fields.removeFirst();
+                q->on_io(ctl::Io::parse(fields));
+            }
+            return;
+        }
+        if (line.startsWith(QLatin1String("BTN;"))) {
+            const QStringList f = ctl::split_line(line);
+            if (f.size() < 3 || !q->on_button)
+                return;
+            const auto a = ctl::read_int(f[1]);
+            const auto b = ctl::read_int(f[2]);
+            auto fits = [](long long v) {
+                return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+            };
+            if (a && b && fits(*a) && fits(*b))
+                q->on_button(int(*a), int(*b));
+        }
+    } catch (const std::exception& e) {
+        note(QStringLiteral("dropped a line — ") + describe(e));
+    } catch (...) {
+        note(QStringLiteral("dropped a line — unknown error"));
+    }
+}
+
+void LinkImpl::reap() {
+    std::vector<std::shared_ptr<Session>> done;
+    {
+        std::lock_guard g(sm);
+        for (auto it = retired.begin(); it != retired.end();) {
+            if ((*it)->thread.isFinished() && !(*it)->on_own_thread()) {
+                done.push_back(std::move(*it));
+                it = retired.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Sessions die here, outside the lock.
+}
+
+Link::Link() : _d(std::make_unique<LinkImpl>(this)) {}
+
+Link::~Link() {
+    close();
+    std::vector<std::shared_ptr<Session>> left;
+    {
+        std::lock_guard g(_d->sm);
+        left.swap(_d->retired);
+    }
+    for (auto& s : left) {
+        if (s->on_own_thread()) {
+            // Destroyed from one of our own hooks: the thread cannot be
+            // joined from inside itself, so it is let go.
+            new std::shared_ptr<Session>(std::move(s));
+            continue;
+        }
+        s->thread.wait();
+    }
+}
+
+void Link::open(const QString& device) {
+    close();
+    auto s = std::make_shared<Session>(_d.get(), device);
+    auto opened = s->opened.get_future();
+    s->thread.start();
+    if (!opened.get()) {
+        s->thread.wait();
+        throw Busy(busy_text(device));
+    }
+    {
+        std::lock_guard g(_d->sm);
+        _d->session = s;
+    }
+    try {
+        write_raw(V1_LINE);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Link::close() {
+    std::shared_ptr<Session> s;
+    {
+        std::lock_guard g(_d->sm);
+        s.swap(_d->session);
+    }
+    if (s) {
+        s->stopping = true;
+        s->thread.quit();
+        if (s->on_own_thread() || !s->thread.wait(CLOSE_WAIT_MS)) {
+            std::lock_guard g(_d->sm);
+            _d->retired.push_back(std::move(s));
+        }
+        s.reset();
+    }
+    _d->reap();
+
+    std::map<int, std::shared_ptr<Inbox>> waiting;
+    {
+        std::lock_guard g(_d->pm);
+        waiting.swap(_d->pending);
+    }
+    for (auto& [seq, box] : waiting)
+        box->put(Entry{QStringLiteral("err"), {QStringLiteral("gone")}});
+    console = false;
+}
+
+bool Link::is_open() const {
+    auto s = _d->current();
+    return s && s->held;
+}
+
+void Link::write_raw(const QByteArray& bytes) {
+    auto s = _d->current();
+    if (!s)
+        throw LinkError(NOT_CONNECTED);
+    if (auto error = s->write(bytes))
+        throw LinkError(*error);
+}
+
+ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double timeout) {
+    using clock = std::chrono::steady_clock;
+    if (console)
+        throw LinkError(CONSOLE_HOLDS);
+    auto box = std::make_shared<Inbox>();
+    int seq;
+    {
+        std::lock_guard g(_d->pm);
+        seq = _d->seq % ctl::SEQ_MAX + 1;
+        _d->seq = seq;
+        _d->pending[seq] = box;
+    }
+    struct Unregister {
+        LinkImpl* d;
+        int seq;
+        const std::shared_ptr<Inbox>& box;
+        ~Unregister() {
+            std::lock_guard g(d->pm);
+            auto it = d->pending.find(seq);
+            if (it != d->pending.end() && it->second == box)
+                d->pending.erase(it);
+        }
+    } unregister{_d.get(), seq, box};
+
+    write_raw(ctl::encode(seq, verb, args));
+
+    ctl::Reply reply;
+    reply.seq = seq;
+    reply.verb = verb;
+    // A day is as good as forever and keeps the arithmetic in range.
+    const double wait_s = std::clamp(timeout, 0.0, 86400.0);
+    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                             std::chrono::duration<double>(wait_s));
+    for (;;) {
+        auto e = box->take(deadline);
+        if (!e)
+            throw LinkError(QStringLiteral("the board did not answer `%1`").arg(verb));
+        if (e->kind == QLatin1String("row")) {
+            reply.rows.append(e->fields);
+            continue;
+        }
+        reply.ok = e->kind == QLatin1String("ok");
+        reply.fields = e->fields;
+        return reply;
+    }
+}
+
+ctl::Reply Link::demand(const QString& verb, const ctl::Args& args, double timeout) {
+    ctl::Reply reply = request(verb, args, timeout);
+    if (!reply.ok)
+        throw LinkError(verb + QStringLiteral(": ") + reply.error().value_or(QString()));
+    return reply;
+}
+
+void Link::console_open() {
+    console = true;
+    write_raw((handover() + QStringLiteral("\r\n")).toUtf8());
+}
+
+void Link::console_close() {
+    if (!console)
+        return;
+    write_raw(V1_LINE);
+    console = false;
+}
+
+void Link::set_handover(const QString& line) {
+    std::lock_guard g(_d->hm);
+    _d->handover = line;
+}
+
+QString Link::handover() const {
+    std::lock_guard g(_d->hm);
+    return _d->handover;
+}
+
+} // namespace vlink

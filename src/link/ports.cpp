@@ -1,0 +1,135 @@
+#include "link.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+namespace vlink {
+
+namespace {
+
+bool process_alive(long long pid) {
+    if (pid <= 0 || pid > INT_MAX)
+        return false;
+#ifdef Q_OS_UNIX
+    // EPERM: it exists but belongs to someone else.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;
+#endif
+}
+
+std::optional<PortInfo> read_announcement(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    const auto j = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        return std::nullopt;
+    auto text = [&](const char* key) {
+        auto it = j.find(key);
+        return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                : QString();
+    };
+    auto number = [&](const char* key) -> std::optional<long long> {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer())
+            return std::nullopt;
+        return it->get<long long>();
+    };
+    PortInfo info;
+    info.device = text("device");
+    info.description = text("description");
+    const auto pid = number("process");
+    if (info.device.isEmpty() || !pid || !process_alive(*pid) || !QFileInfo::exists(info.device))
+        return std::nullopt;
+    info.ours = number("usb_vid") == USB_VID && number("usb_pid") == USB_PID;
+    return info;
+}
+
+class SystemPorts : public PortSource {
+public:
+    QList<PortInfo> ports() const override {
+        QList<PortInfo> out;
+        for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) {
+            PortInfo info;
+            info.device = p.systemLocation();
+            info.description = p.description();
+            info.ours = p.hasVendorIdentifier() && p.hasProductIdentifier() &&
+                        p.vendorIdentifier() == USB_VID && p.productIdentifier() == USB_PID;
+            out.append(info);
+        }
+        for (const PortInfo& a : announced_ports()) {
+            const bool known = std::any_of(out.begin(), out.end(),
+                                           [&](const PortInfo& p) { return p.device == a.device; });
+            if (!known)
+                out.append(a);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+QString PortInfo::text() const {
+    QString t = device + QStringLiteral("  \u2014  ") + description;
+    if (ours)
+        t += QStringLiteral("  \u2605");
+    return t;
+}
+
+const PortSource& system_ports() {
+    static const SystemPorts source;
+    return source;
+}
+
+QString announce_dir() {
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QString();
+    return runtime + QStringLiteral("/voren-link/ports");
+}
+
+QList<PortInfo> announced_ports(const QString& dir) {
+    QList<PortInfo> out;
+    if (dir.isEmpty())
+        return out;
+    const QDir folder(dir);
+    const auto files = folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files) {
+        if (auto info = read_announcement(f.absoluteFilePath()))
+            out.append(*info);
+    }
+    return out;
+}
+
+QList<PortInfo> scan_ports(const PortSource& source) {
+    QList<PortInfo> list = source.ports();
+    for (PortInfo& p : list) {
+        if (p.description.isEmpty())
+            p.description = QStringLiteral("serial port");
+    }
+    std::stable_sort(list.begin(), list.end(), [](const PortInfo& a, const PortInfo& b) {
+        if (a.ours != b.ours)
+            return a.ours;
+        return QString::compare(a.device, b.device, Qt::CaseSensitive) < 0;
+    });
+    return list;
+}
+
+} // namespace vlink
