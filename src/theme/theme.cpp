@@ -139,8 +139,17 @@ QCheckBox, QRadioButton { background: {panel}; color: {text}; spacing: {px:4}; }
 QCheckBox:hover, QRadioButton:hover { background: {panel}; }
 QCheckBox:disabled, QRadioButton:disabled { color: {muted}; }
 QCheckBox::indicator, QRadioButton::indicator {
-    width: {px:10}; height: {px:10}; margin: {px:1} {px:0} {px:1} {px:1};
+    width: {px:10}; height: {px:10}; margin: {px:1} {px:4} {px:1} {px:1};
+    background: {field}; border: {px:1} solid {muted};
 }
+QRadioButton::indicator { border-radius: {px:6}; }
+QCheckBox::indicator:checked { background: {accent}; border-color: {accent}; image: {arrow:check}; }
+QRadioButton::indicator:checked {
+    border-color: {accent};
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+                                stop: 0 #ffffff, stop: 0.4 #ffffff, stop: 0.5 {accent}, stop: 1 {accent});
+}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: {border}; }
 
 QFrame[frameShape="4"], QFrame[frameShape="5"] { background: {border}; border: none; }
 
@@ -160,13 +169,13 @@ QProgressBar {
 }
 QProgressBar::chunk { background: {accent}; }
 
+QSlider:horizontal { min-height: {px:20}; }
 QSlider::groove:horizontal { background: {field}; height: {px:6}; border: {px:1} solid {border}; }
 QSlider::handle:horizontal {
-    background: {panel}; border: {px:1} solid {border}; width: {px:30}; margin: -{px:6} 0;
+    background: {panel}; border: {px:1} solid {muted}; width: {px:30}; margin: -{px:7} 0;
 }
-QSlider::handle:horizontal:hover { background: {raised}; }
-QSlider::sub-page:horizontal { background: {accent_dim}; border: {px:1} solid {border}; }
-QSlider:disabled::sub-page:horizontal { background: {raised}; }
+QSlider::handle:horizontal:hover { border-color: {text}; }
+QSlider::handle:horizontal:disabled { border-color: {border}; }
 
 QScrollArea { background: {bg}; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: {bg}; }
@@ -197,7 +206,8 @@ QPlainTextEdit[role="Mono"] {
 QPlainTextEdit[role="Mono"]:focus { border-color: {border}; }
 )QSS";
 
-// Arrow images in one colour, in a folder that lives as long as the returned object.
+// Arrow images in one colour (and the white tick of a check box), in a folder that lives as long as
+// the returned object.
 std::shared_ptr<QTemporaryDir> make_arrows(const QColor& colour) {
     auto dir = std::make_shared<QTemporaryDir>();
     // Drawn large; a style sheet scales an image down to its box, never up.
@@ -221,6 +231,15 @@ std::shared_ptr<QTemporaryDir> make_arrows(const QColor& colour) {
         p.end();
         img.save(dir->filePath(QStringLiteral("arrow-%1.png").arg(t.name)));
     }
+    // The tick of a checked box, white on the accent.
+    QImage img(S, S, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor("#ffffff"), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(13, 24), QPointF(26, 9)}));
+    p.end();
+    img.save(dir->filePath("arrow-check.png"));
     return dir;
 }
 

@@ -18,6 +18,23 @@ QLabel* label(QWidget* parent, const QString& role, const QString& text = {}) {
     theme::set_role(l, role);
     return l;
 }
+
+// A label that wraps at a fixed length but may be narrower. Layouts ask a label's height for the
+// width of its cell, not for the width its maximum allows, so the text would get too few lines.
+class Wrapped : public QLabel {
+public:
+    Wrapped(QWidget* parent, const QString& role, const QString& text, int wrap)
+        : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        theme::set_role(this, role);
+        setWordWrap(true);
+        setMaximumWidth(wrap);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    int heightForWidth(int w) const override {
+        return QLabel::heightForWidth(std::min(w, maximumWidth()));
+    }
+};
 } // namespace
 
 Card::Card(QWidget* parent, const QString& title, const QString& subtitle) : QFrame(parent) {
@@ -28,9 +45,7 @@ Card::Card(QWidget* parent, const QString& title, const QString& subtitle) : QFr
     _title = label(this, "Head", title);
     col->addWidget(_title, 0, Qt::AlignLeft);
     if (!subtitle.isEmpty()) {
-        _subtitle = label(this, "PanelMuted", subtitle);
-        _subtitle->setWordWrap(true);
-        _subtitle->setMaximumWidth(dpi::pad(520));
+        _subtitle = new Wrapped(this, "PanelMuted", subtitle, dpi::pad(520));
         col->addSpacing(dpi::pad(2));
         // No alignment: an aligned label gets its one-line width and wraps into too few lines.
         col->addWidget(_subtitle);
@@ -92,11 +107,7 @@ void Readout::blank() {
 }
 
 QLabel* hint(QWidget* parent, const QString& text) {
-    auto* l = label(parent, "PanelMuted", text);
-    l->setWordWrap(true);
-    l->setMaximumWidth(dpi::pad(560));
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
+    return new Wrapped(parent, "PanelMuted", text, dpi::pad(560));
 }
 
 QPlainTextEdit* mono_text(QWidget* parent, int lines) {
