@@ -33,7 +33,7 @@ namespace {
 
 constexpr int LINE_MAX_BYTES = 4096; // a longer line without LF is discarded
 constexpr int RECEIVED_MAX = 20000;  // oldest received lines are forgotten beyond this
-constexpr int WRITE_WAIT_MS = 200;   // a host that does not read loses what does not fit
+constexpr int WRITE_WAIT_MS = 500;   // a host that does not read loses what does not fit
 constexpr int AFTER_MS = 50;         // an answer leaves before the port drops behind it
 
 std::runtime_error sys_error(const QString& what) {
@@ -86,6 +86,7 @@ public:
     mutable std::condition_variable received_cv;
     State state;
     VerbTable verbs;
+    std::vector<LineHandler> line_handlers;
     QStringList received;
     std::function<void(const QString&)> line_hook;
     QString link_path;
@@ -94,6 +95,7 @@ private:
     void _loop();
     void _poke();
     void _read_master(Clock::time_point now, QStringList& lines);
+    void _feed(QByteArray chunk, Clock::time_point now, QStringList& lines);
     void _take_line(const QString& line, Clock::time_point now);
     void _answer(const Request& req, Clock::time_point now);
     void _announce();
@@ -408,7 +410,20 @@ void SimImpl::_read_master(Clock::time_point now, QStringList& lines) {
         const ssize_t n = ::read(_master, buf, sizeof buf);
         if (n <= 0)
             break;
-        _inbuf.append(buf, n);
+        _feed(QByteArray(buf, n), now, lines);
+    }
+}
+
+void SimImpl::_feed(QByteArray chunk, Clock::time_point now, QStringList& lines) {
+    while (!chunk.isEmpty()) {
+        if (state.raw) {
+            write_master(state.raw(chunk, state));
+            if (state.raw)
+                return; // the raw mode took it all
+            continue;   // handed back: the rest is lines again
+        }
+        _inbuf += chunk;
+        chunk.clear();
         qsizetype lf;
         while ((lf = _inbuf.indexOf('\n')) >= 0) {
             QByteArray raw = _inbuf.left(lf);
@@ -418,10 +433,15 @@ void SimImpl::_read_master(Clock::time_point now, QStringList& lines) {
             const QString line = QString::fromUtf8(raw);
             lines.append(line);
             _take_line(line, now);
+            if (state.raw) {
+                // The line switched to a raw mode: what followed it is raw.
+                chunk.swap(_inbuf);
+                break;
+            }
         }
-        if (_inbuf.size() > LINE_MAX_BYTES)
-            _inbuf.clear();
     }
+    if (_inbuf.size() > LINE_MAX_BYTES)
+        _inbuf.clear();
 }
 
 void SimImpl::_take_line(const QString& line, Clock::time_point now) {
@@ -435,8 +455,15 @@ void SimImpl::_take_line(const QString& line, Clock::time_point now) {
         return;
     }
     auto req = parse_request(line);
-    if (!req)
+    if (!req) {
+        QByteArray out;
+        for (const auto& h : line_handlers)
+            if (h(line, state, out)) {
+                write_master(out);
+                return;
+            }
         return; // the bare "V1" and anything else the board has no use for
+    }
     const auto& f = state.faults;
     const auto vd = f.verb_delay_ms.find(req->verb);
     const int delay = vd != f.verb_delay_ms.end() ? vd->second : f.delay_ms;
@@ -580,6 +607,11 @@ void Sim::with_state(const std::function<void(State&)>& f) {
 void Sim::add_verb(const QString& verb, Handler handler) {
     std::lock_guard g(_d->m);
     _d->verbs[verb] = std::move(handler);
+}
+
+void Sim::add_line_handler(LineHandler handler) {
+    std::lock_guard g(_d->m);
+    _d->line_handlers.push_back(std::move(handler));
 }
 
 void Sim::set_line_hook(std::function<void(const QString&)> hook) {

@@ -72,6 +72,8 @@ public:
 
     // Adds or replaces a verb (see verbs.h).
     void add_verb(const QString& verb, Handler handler);
+    // Adds a handler for lines that are not requests (see verbs.h).
+    void add_line_handler(LineHandler handler);
     // Called on the simulator's thread, lock released, with every line received.
     void set_line_hook(std::function<void(const QString&)> hook);
 

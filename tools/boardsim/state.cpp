@@ -141,6 +141,7 @@ void State::restart() {
     ignition = {};
     selftest = false;
     alerts = 0;
+    raw = nullptr;
 }
 
 int State::flags() const {

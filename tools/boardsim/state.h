@@ -6,6 +6,7 @@
 // restart() what a restart forgets.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -169,6 +170,11 @@ struct State {
     QString power;                    // power stage word; empty: follows the telemetry link
     QString pump;                     // cluster pump word; empty: follows ignition and link
     Faults faults;
+    // Set while a mode that reads the raw byte stream holds the port (the
+    // service shell): it gets the host's bytes instead of line assembly and
+    // returns what the board sends back. To hand the stream back it clears
+    // itself and leaves in `in` the bytes that line assembly should still see.
+    std::function<QByteArray(QByteArray& in, State& state)> raw;
 
     // `pwr.set hold`: the rails follow the hold unless a fault keeps them off.
     void set_hold(bool on);

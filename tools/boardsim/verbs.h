@@ -51,6 +51,12 @@ QByteArray write_answer(int seq, const Answer& answer);
 using Handler = std::function<Answer(const QStringList& args, State& state)>;
 using VerbTable = std::map<QString, Handler>;
 
+// A line that is neither telemetry nor a request (the service shell's
+// handover line, say) is offered to the line handlers in the order they were
+// added; the first that returns true has taken it and may put bytes for the
+// host into `out`.
+using LineHandler = std::function<bool(const QString& line, State& state, QByteArray& out)>;
+
 // hello, pwr.set, pwr.get, save, reset, io, status.
 void add_base_verbs(VerbTable& table);
 // Every verb the simulated board knows.

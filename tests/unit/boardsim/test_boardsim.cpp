@@ -157,6 +157,7 @@ class TestBoardSim : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void answers_data();
     void answers();
     void hold_follows_through();
@@ -167,11 +168,19 @@ private Q_SLOTS:
     void refuse_drop_delay();
     void garbage_and_newer_protocol();
     void line_assembly();
+    void raw_mode_takes_the_stream();
     void telemetry_live_stale_offline();
     void vanish_and_come_back();
     void host_library_reopens();
     void announcement_written_and_removed();
 };
+
+void TestBoardSim::initTestCase() {
+    // The runtime folder must be private, or Qt complains on every lookup.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 void TestBoardSim::answers_data() {
     QTest::addColumn<QString>("line");
@@ -444,6 +453,39 @@ void TestBoardSim::line_assembly() {
     QVERIFY(ex->others.isEmpty()); // no answer for 2
     for (const QString& l : sim->received())
         QVERIFY(l.size() <= 4096);
+}
+
+void TestBoardSim::raw_mode_takes_the_stream() {
+    // A line handler that opens a raw mode (as the service shell will): keys
+    // in the same chunk as the line that opened it already belong to it, and
+    // what follows the line that closes it is lines again.
+    auto sim = started();
+    sim->add_line_handler([](const QString& line, State& s, QByteArray& out) {
+        if (line != QLatin1String("OPEN"))
+            return false;
+        out = "> ";
+        s.raw = [](QByteArray& in, State& st) {
+            const qsizetype end = in.indexOf("V1\r\n");
+            QByteArray echo = (end < 0 ? in : in.left(end)).toUpper();
+            if (end < 0) {
+                in.clear();
+            } else {
+                in.remove(0, end + 4);
+                st.raw = nullptr;
+            }
+            return echo;
+        };
+        return true;
+    });
+    Host host(sim->device());
+    host.write("OPEN\r\nabc");
+    host.write("def\n");
+    QCOMPARE(host.line(), std::optional<QString>("> ABCDEF"));
+    host.write("VL;1;hello\r\n"); // inside the raw mode: not a request
+    host.write("V1\r\nVL;2;hello\r\n");
+    auto ex = host.finish(2);
+    QVERIFY(ex);
+    QCOMPARE(ex->others, QStringList{"VL;1;HELLO"});
 }
 
 void TestBoardSim::telemetry_live_stale_offline() {
