@@ -340,6 +340,8 @@ void TestCtl::identity_data() {
         << QStringList{"2"} << 2 << false << QStringList{"2", "", "", "", "", ""};
     QTest::newRow("unreadable major")
         << QStringList{"x.1"} << -1 << false << QStringList{"x.1", "", "", "", "", ""};
+    QTest::newRow("two-digit major")
+        << QStringList{"10.2"} << 10 << false << QStringList{"10.2", "", "", "", "", ""};
     QTest::newRow("leading point")
         << QStringList{".1"} << -1 << false << QStringList{".1", "", "", "", "", ""};
 }
