@@ -243,6 +243,14 @@ std::shared_ptr<QTemporaryDir> make_arrows(const QColor& colour) {
     return dir;
 }
 
+const Theme* theme_in(const QObject* o) {
+    if (o == nullptr) {
+        return nullptr;
+    }
+    const QVariant v = o->property(THEME_PROPERTY);
+    return v.isValid() ? reinterpret_cast<const Theme*>(v.value<quintptr>()) : nullptr;
+}
+
 } // namespace
 
 QString pick_family(const QStringList& installed, const QStringList& wanted) {
@@ -277,6 +285,13 @@ Theme::Theme(bool dark_) : c(dark_ ? DARK : LIGHT), dark(dark_) {
     MONO = make(mono, 10, false);
     MONO.setStyleHint(QFont::Monospace);
     _images = make_arrows(colour("muted"));
+}
+
+Theme::~Theme() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app != nullptr && theme_in(app) == this) {
+        app->setProperty(THEME_PROPERTY, QVariant());
+    }
 }
 
 QString Theme::_arrows() const {
@@ -375,16 +390,6 @@ void Theme::apply(QApplication* app) {
     app->setProperty(THEME_PROPERTY, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     app->setStyleSheet(style_sheet());
 }
-
-namespace {
-const Theme* theme_in(const QObject* o) {
-    if (o == nullptr) {
-        return nullptr;
-    }
-    const QVariant v = o->property(THEME_PROPERTY);
-    return v.isValid() ? reinterpret_cast<const Theme*>(v.value<quintptr>()) : nullptr;
-}
-} // namespace
 
 const Theme* of(const QWidget* w) {
     if (w != nullptr) {

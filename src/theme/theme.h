@@ -40,6 +40,10 @@ class Theme {
 public:
     // Reads the installed font families, so a QGuiApplication must exist.
     explicit Theme(bool dark = true);
+    // Withdraws itself from the application it was applied to, so no widget finds a dead theme.
+    ~Theme();
+    Theme(const Theme&) = default;
+    Theme& operator=(const Theme&) = default;
 
     Palette c;
     bool dark;
