@@ -1,0 +1,484 @@
+// The link against a bare pseudo-terminal: the test plays the board byte by
+// byte, so framing, routing and the thread handoffs are seen exactly.
+#include "link.h"
+#include "pty_pair.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <future>
+#include <mutex>
+
+using vlink::Link;
+using vlink::LinkError;
+
+namespace {
+
+// The sequence number of a request line "VL;<seq>;...".
+int seq_of(const QByteArray& line) {
+    const QList<QByteArray> f = line.split(';');
+    return f.size() > 1 ? f[1].toInt() : -1;
+}
+
+QString error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestLink : public QObject {
+    Q_OBJECT
+
+private:
+    // Opens the link on the pair and takes the bare V1 line off the wire.
+    void open(Link& link, PtyPair& pty) {
+        link.open(pty.device());
+        QCOMPARE(pty.read_line(), QByteArray("V1\r"));
+    }
+    // One request answered by `answer(seq)`; the line sent lands in `sent`.
+    ctl::Reply exchange(Link& link, PtyPair& pty, const QString& verb,
+                        const std::function<QByteArray(int)>& answer, QByteArray* sent = nullptr,
+                        double timeout = 3.0) {
+        auto reply =
+            std::async(std::launch::async, [&] { return link.request(verb, {}, timeout); });
+        const QByteArray line = pty.read_line();
+        if (sent)
+            *sent = line;
+        pty.write(answer(seq_of(line)));
+        return reply.get();
+    }
+    static QByteArray ok(int seq) { return "VR;" + QByteArray::number(seq) + ";ok\r\n"; }
+
+private Q_SLOTS:
+    void opening_writes_v1_and_closing_lets_go() {
+        PtyPair pty;
+        Link link;
+        QVERIFY(!link.is_open());
+        open(link, pty);
+        QVERIFY(link.is_open());
+        link.close();
+        QVERIFY(!link.is_open());
+        link.close(); // twice is fine
+        QVERIFY(!link.is_open());
+    }
+
+    void busy_for_a_port_that_cannot_open() {
+        Link link;
+        const QString device = QStringLiteral("/nonexistent/ttyVOREN0");
+        try {
+            link.open(device);
+            QFAIL("opened a missing device");
+        } catch (const vlink::Busy& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     device + QStringLiteral(" is open in another program.\n\nSimHub holds the "
+                                             "port while its device is connected — stop it "
+                                             "there (or close SimHub) and try again."));
+        }
+        QVERIFY(!link.is_open());
+    }
+
+    void a_closed_link_is_not_connected() {
+        Link link;
+        QCOMPARE(error_of([&] { link.write_raw("V1\r\n"); }), QStringLiteral("not connected"));
+        QCOMPARE(error_of([&] { link.request(QStringLiteral("hello")); }),
+                 QStringLiteral("not connected"));
+        // The same after a session came and went.
+        PtyPair pty;
+        open(link, pty);
+        link.close();
+        QCOMPARE(error_of([&] { link.write_raw("V1\r\n"); }), QStringLiteral("not connected"));
+    }
+
+    void a_refused_encoding_sends_nothing() {
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        try {
+            link.request(QStringLiteral("cfg.set"), {"led", "a;b"});
+            QFAIL("sent a separator");
+        } catch (const std::invalid_argument& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("argument 'a;b' carries a separator"));
+        }
+        QCOMPARE(pty.read_for(100), QByteArray());
+    }
+
+    // Lower case: a row of that request; upper case: its closing line (A
+    // closes with ok, B with a refusal).
+    void exchanges_get_only_their_own_lines_data() {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("one_chunk");
+        QTest::newRow("in turn") << "aaAbB" << false;
+        QTest::newRow("crossed") << "abbaBA" << false;
+        QTest::newRow("crossed, one chunk") << "abbaBA" << true;
+        QTest::newRow("second first") << "bBaA" << true;
+        QTest::newRow("rows after the other closes") << "abAbbB" << false;
+    }
+    void exchanges_get_only_their_own_lines() {
+        QFETCH(QString, order);
+        QFETCH(bool, one_chunk);
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+
+        auto a = std::async(std::launch::async, [&] { return link.request("map.list"); });
+        const int seq_a = seq_of(pty.read_line());
+        auto b = std::async(std::launch::async, [&] { return link.request("dev.list"); });
+        const int seq_b = seq_of(pty.read_line());
+        QVERIFY(seq_a > 0 && seq_b > 0 && seq_a != seq_b);
+
+        QByteArray all;
+        int rows_a = 0, rows_b = 0;
+        for (QChar c : order) {
+            const bool is_a = c.toLower() == QLatin1Char('a');
+            const QByteArray seq = QByteArray::number(is_a ? seq_a : seq_b);
+            QByteArray line;
+            if (c.isLower())
+                line = "VR;" + seq + ";row;" + (is_a ? "a" : "b") +
+                       QByteArray::number(is_a ? rows_a++ : rows_b++) + "\r\n";
+            else
+                line = "VR;" + seq + (is_a ? ";ok;3\r\n" : ";err;busy\r\n");
+            if (one_chunk)
+                all += line;
+            else
+                pty.write(line);
+        }
+        if (one_chunk)
+            pty.write(all);
+
+        const ctl::Reply ra = a.get();
+        const ctl::Reply rb = b.get();
+        QCOMPARE(ra.seq, seq_a);
+        QVERIFY(ra.ok);
+        QCOMPARE(ra.fields, QStringList{"3"});
+        QCOMPARE(rb.seq, seq_b);
+        QVERIFY(!rb.ok);
+        QCOMPARE(rb.error(), std::optional<QString>("busy"));
+        ctl::Rows want_a, want_b;
+        for (int i = 0; i < rows_a; ++i)
+            want_a.append(QStringList{QStringLiteral("a%1").arg(i)});
+        for (int i = 0; i < rows_b; ++i)
+            want_b.append(QStringList{QStringLiteral("b%1").arg(i)});
+        QCOMPARE(ra.rows, want_a);
+        QCOMPARE(rb.rows, want_b);
+    }
+
+    void sequence_numbers_survive_close_and_wrap() {
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        QByteArray sent;
+        QCOMPARE(exchange(link, pty, "hello", ok, &sent).seq, 1);
+        QCOMPARE(sent, QByteArray("VL;1;hello\r"));
+        link.close();
+        open(link, pty);
+        QCOMPARE(exchange(link, pty, "hello", ok, &sent).seq, 2);
+        link.close();
+
+        // A request on a closed link still takes its number.
+        for (int i = 3; i <= 9998; ++i)
+            QCOMPARE(error_of([&] { link.request("io"); }), QStringLiteral("not connected"));
+        open(link, pty);
+        QCOMPARE(exchange(link, pty, "io", ok, &sent).seq, 9999);
+        QCOMPARE(sent, QByteArray("VL;9999;io\r"));
+        QCOMPARE(exchange(link, pty, "io", ok, &sent).seq, 1);
+        QCOMPARE(sent, QByteArray("VL;1;io\r"));
+    }
+
+    void closing_ends_a_waiting_demand_with_gone() {
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        auto waiting = std::async(
+            std::launch::async, [&] { return error_of([&] { link.demand("status", {}, 60.0); }); });
+        QVERIFY(!pty.read_line().isNull()); // it is on the wire and waiting
+        link.close();
+        QCOMPARE(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        QCOMPARE(waiting.get(), QStringLiteral("status: gone"));
+    }
+
+    void lines_that_are_not_the_answer_data() {
+        QTest::addColumn<QByteArray>("board"); // "#" stands for the request's number
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("CR CR LF") << QByteArray("VR;#;ok;x\r\r\n") << true << QStringList{"x"};
+        QTest::newRow("bare LF") << QByteArray("VR;#;ok;x\n") << true << QStringList{"x"};
+        QTest::newRow("garbage first")
+            << QByteArray("\x01\xff\xfe noise\r\n;;;\r\nV1\r\nVR;#;ok;x\r\n") << true
+            << QStringList{"x"};
+        QTest::newRow("unreadable replies first")
+            << QByteArray("VR;x;ok\r\nVR;#;OK;bad\r\nVR;#\r\nVR;#;ok;x\r\n") << true
+            << QStringList{"x"};
+        QTest::newRow("someone else's number")
+            << QByteArray("VR;4242;ok;theirs\r\nVR;#;ok;x\r\n") << true << QStringList{"x"};
+        QTest::newRow("unreadable only") << QByteArray("VR;#;Ok\r\n") << false << QStringList{};
+        QTest::newRow("no line feed") << QByteArray("VR;#;ok") << false << QStringList{};
+    }
+    void lines_that_are_not_the_answer() {
+        QFETCH(QByteArray, board);
+        QFETCH(bool, answered);
+        QFETCH(QStringList, fields);
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        auto reply = std::async(std::launch::async, [&] { return link.request("io", {}, 0.5); });
+        const QByteArray seq = QByteArray::number(seq_of(pty.read_line()));
+        pty.write(board.replace('#', seq));
+        if (answered) {
+            ctl::Reply r;
+            QCOMPARE(error_of([&] { r = reply.get(); }), QString());
+            QVERIFY(r.ok);
+            QCOMPARE(r.fields, fields);
+        } else {
+            QCOMPARE(error_of([&] { reply.get(); }),
+                     QStringLiteral("the board did not answer `io`"));
+        }
+    }
+
+    void a_late_answer_is_dropped() {
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        auto first = std::async(std::launch::async, [&] { return link.request("io", {}, 0.2); });
+        const int late = seq_of(pty.read_line());
+        QCOMPARE(error_of([&] { first.get(); }), QStringLiteral("the board did not answer `io`"));
+        const ctl::Reply r = exchange(link, pty, "io", [&](int seq) {
+            return "VR;" + QByteArray::number(late) + ";ok;late\r\nVR;" + QByteArray::number(seq) +
+                   ";ok;now\r\n";
+        });
+        QCOMPARE(r.fields, QStringList{"now"});
+    }
+
+    void an_overlong_fragment_is_discarded() {
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        auto reply = std::async(std::launch::async, [&] { return link.request("io", {}, 5.0); });
+        const QByteArray seq = QByteArray::number(seq_of(pty.read_line()));
+        pty.write(QByteArray(vlink::LINE_MAX_BYTES + 100, 'x'));
+        // The terminal hands bytes on a moment after the write returns.
+        QTest::qWait(100);
+        QTRY_COMPARE(pty.unread(), 0);
+        // Kept, the fragment would glue onto this line and hide it.
+        pty.write("VR;" + seq + ";ok;after\r\n");
+        QStringList fields;
+        QCOMPARE(error_of([&] { fields = reply.get().fields; }), QString());
+        QCOMPARE(fields, QStringList{"after"});
+    }
+
+    void status_lines_reach_on_io() {
+        PtyPair pty;
+        Link link;
+        std::mutex m;
+        QList<ctl::Io> seen;
+        link.on_io = [&](const ctl::Io& io) {
+            std::lock_guard g(m);
+            seen.append(io);
+        };
+        open(link, pty);
+        pty.write("V2\r\nV2;1;41;1203;;;1500;;0\r\nV2x;2\r\nV2;2\r\n");
+        QTRY_COMPARE(([&] {
+                         std::lock_guard g(m);
+                         return seen.size();
+                     }()),
+                     2);
+        std::lock_guard g(m);
+        QCOMPARE(seen[0].link, 1);
+        QCOMPARE(seen[0].flags, 0x41);
+        QCOMPARE(seen[0].adc1_mv, 1203);
+        QVERIFY(!seen[0].ma.has_value());
+        QCOMPARE(seen[0].pwm1_us, 1500);
+        QCOMPARE(seen[1].link, 2);
+    }
+
+    void input_events_reach_on_button_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QList<int>>("pair"); // empty: dropped
+        QTest::newRow("pressed") << QByteArray("BTN;3;1") << QList<int>{3, 1};
+        QTest::newRow("blanks") << QByteArray("BTN; 12 ;0") << QList<int>{12, 0};
+        QTest::newRow("extra field") << QByteArray("BTN;3;1;9") << QList<int>{3, 1};
+        QTest::newRow("one number") << QByteArray("BTN;3") << QList<int>{};
+        QTest::newRow("not a number") << QByteArray("BTN;x;1") << QList<int>{};
+        QTest::newRow("no separator") << QByteArray("BTN3;1") << QList<int>{};
+    }
+    void input_events_reach_on_button() {
+        QFETCH(QByteArray, line);
+        QFETCH(QList<int>, pair);
+        PtyPair pty;
+        Link link;
+        std::mutex m;
+        QList<int> seen;
+        link.on_button = [&](int a, int b) {
+            std::lock_guard g(m);
+            seen << a << b;
+        };
+        open(link, pty);
+        // The last event marks the end, so a dropped line shows as absent.
+        pty.write(line + "\r\nBTN;99;99\r\n");
+        QTRY_VERIFY(([&] {
+            std::lock_guard g(m);
+            return seen.size() >= 2 && seen.last() == 99;
+        }()));
+        std::lock_guard g(m);
+        QCOMPARE(seen, pair + QList<int>({99, 99}));
+    }
+
+    void console_mode_hands_over_the_stream() {
+        PtyPair pty;
+        Link link;
+        std::mutex m;
+        QString text;
+        link.on_console = [&](const QString& t) {
+            std::lock_guard g(m);
+            text += t;
+        };
+        auto console_text = [&] {
+            std::lock_guard g(m);
+            return text;
+        };
+        open(link, pty);
+        link.set_handover(QStringLiteral("AB12_CD_XYZ"));
+        link.console_open();
+        QVERIFY(link.console);
+        QCOMPARE(pty.read_line(), QByteArray("AB12_CD_XYZ\r"));
+
+        QCOMPARE(error_of([&] { link.request("hello"); }),
+                 QStringLiteral("the service console has the port — close it before configuring"));
+        QCOMPARE(pty.read_for(50), QByteArray()); // nothing sent for it
+
+        // Not lines: a reply-looking line is text, half a line is text.
+        pty.write("VR;1;ok\r\nsh> ");
+        QTRY_COMPARE(console_text(), QStringLiteral("VR;1;ok\r\nsh> "));
+        // One character split between two reads stays one character.
+        pty.write("\xc3");
+        QTest::qWait(100);
+        QTRY_COMPARE(pty.unread(), 0);
+        pty.write("\xa9!");
+        QTRY_COMPARE(console_text(), QStringLiteral("VR;1;ok\r\nsh> \u00e9!"));
+        pty.write("\xff\n");
+        QTRY_COMPARE(console_text(), QStringLiteral("VR;1;ok\r\nsh> \u00e9!\ufffd\n"));
+
+        link.console_close();
+        QVERIFY(!link.console);
+        QCOMPARE(pty.read_line(), QByteArray("V1\r"));
+        QVERIFY(exchange(link, pty, "hello", ok).ok);
+        link.console_close(); // not in console mode: writes nothing
+        QCOMPARE(pty.read_for(50), QByteArray());
+    }
+
+    void closing_clears_console() {
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        QCOMPARE(link.handover(), QStringLiteral("K7ZU_WO_TRB"));
+        link.console_open();
+        QCOMPARE(pty.read_line(), QByteArray("K7ZU_WO_TRB\r"));
+        link.close();
+        QVERIFY(!link.console);
+    }
+
+    void a_failing_hook_does_not_stop_the_reader() {
+        PtyPair pty;
+        Link link;
+        std::atomic<int> buttons{0};
+        link.on_io = [](const ctl::Io&) { throw std::runtime_error("boom"); };
+        link.on_button = [&](int, int) { ++buttons; };
+        open(link, pty);
+        StderrCapture err;
+        pty.write("V2;1\r\nBTN;1;1\r\n");
+        QTRY_COMPARE(buttons.load(), 1);
+        QVERIFY(exchange(link, pty, "hello", ok).ok);
+        QVERIFY2(err.text().contains("voren-link: dropped a line — std::runtime_error: boom\n"),
+                 qPrintable(err.text()));
+    }
+
+    void hooks_may_write_and_close() {
+        PtyPair pty;
+        Link link;
+        std::atomic<bool> closed{false};
+        link.on_button = [&](int a, int) {
+            if (a == 1) {
+                link.write_raw("pong\r\n");
+            } else {
+                link.close();
+                closed = true;
+            }
+        };
+        open(link, pty);
+        pty.write("BTN;1;0\r\n");
+        QCOMPARE(pty.read_line(), QByteArray("pong\r"));
+        auto waiting = std::async(
+            std::launch::async, [&] { return error_of([&] { link.demand("status", {}, 60.0); }); });
+        QVERIFY(!pty.read_line().isNull());
+        pty.write("BTN;2;0\r\n");
+        QTRY_VERIFY(closed.load());
+        QVERIFY(!link.is_open());
+        QCOMPARE(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        QCOMPARE(waiting.get(), QStringLiteral("status: gone"));
+        // And the link opens again afterwards.
+        open(link, pty);
+        QVERIFY(exchange(link, pty, "hello", ok).ok);
+    }
+
+    void the_board_vanishing_is_reported_once() {
+        PtyPair pty;
+        Link link;
+        std::mutex m;
+        QStringList reasons;
+        link.on_closed = [&](const QString& why) {
+            std::lock_guard g(m);
+            reasons << why;
+        };
+        auto count = [&] {
+            std::lock_guard g(m);
+            return reasons.size();
+        };
+        open(link, pty);
+        pty.hang_up();
+        QTRY_COMPARE(count(), 1);
+        {
+            std::lock_guard g(m);
+            QVERIFY(!reasons[0].isEmpty());
+        }
+        // The port stays held until its owner closes it; writes fail.
+        QVERIFY(link.is_open());
+        QVERIFY(!error_of([&] { link.write_raw("V1\r\n"); }).isEmpty());
+        link.close();
+        QVERIFY(!link.is_open());
+        QCOMPARE(count(), 1);
+    }
+
+    void closing_reports_nothing() {
+        PtyPair pty;
+        Link link;
+        std::atomic<int> closed{0};
+        link.on_closed = [&](const QString&) { ++closed; };
+        open(link, pty);
+        link.close();
+        pty.hang_up();
+        QTest::qWait(100);
+        QCOMPARE(closed.load(), 0);
+    }
+
+    void closing_from_the_lost_board_hook() {
+        PtyPair pty;
+        Link link;
+        std::atomic<bool> done{false};
+        link.on_closed = [&](const QString&) {
+            link.close();
+            done = true;
+        };
+        open(link, pty);
+        pty.hang_up();
+        QTRY_VERIFY(done.load());
+        QVERIFY(!link.is_open());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLink)
+#include "tst_link.moc"

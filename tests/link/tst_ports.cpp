@@ -1,0 +1,118 @@
+// The port list: order, labels, and boards announced by other programs.
+#include "link.h"
+
+#include <QtTest>
+
+using vlink::PortInfo;
+
+namespace {
+
+class FakePorts : public vlink::PortSource {
+public:
+    explicit FakePorts(QList<PortInfo> ports) : _ports(std::move(ports)) {}
+    QList<PortInfo> ports() const override { return _ports; }
+
+private:
+    QList<PortInfo> _ports;
+};
+
+PortInfo port(const QString& device, bool ours = false, const QString& description = "USB serial") {
+    return PortInfo{device, description, ours};
+}
+
+QStringList devices(const QList<PortInfo>& ports) {
+    QStringList out;
+    for (const auto& p : ports)
+        out << p.device;
+    return out;
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray announcement(const QString& device, qint64 pid, int vid = vlink::USB_VID,
+                        int product = vlink::USB_PID) {
+    const QString json = QStringLiteral("{\"device\": \"%1\", \"description\": \"VOREN One "
+                                        "(simulated)\", \"usb_vid\": %2, \"usb_pid\": %3, "
+                                        "\"process\": %4}");
+    return json.arg(device).arg(vid).arg(product).arg(pid).toUtf8();
+}
+
+} // namespace
+
+class TestPorts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void the_board_comes_first_then_plain_text_order_data() {
+        QTest::addColumn<QList<PortInfo>>("ports");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("COM names")
+            << QList<PortInfo>{port("COM3"), port("COM10"), port("COM7", true)}
+            << QStringList{"COM7", "COM10", "COM3"};
+        QTest::newRow("two boards")
+            << QList<PortInfo>{port("/dev/ttyS0"), port("/dev/ttyACM1", true),
+                               port("/dev/ttyACM0", true), port("/dev/ttyUSB0")}
+            << QStringList{"/dev/ttyACM0", "/dev/ttyACM1", "/dev/ttyS0", "/dev/ttyUSB0"};
+        QTest::newRow("case counts") << QList<PortInfo>{port("com1"), port("COM2"), port("Com3")}
+                                     << QStringList{"COM2", "Com3", "com1"};
+        QTest::newRow("none") << QList<PortInfo>{} << QStringList{};
+    }
+    void the_board_comes_first_then_plain_text_order() {
+        QFETCH(QList<PortInfo>, ports);
+        QFETCH(QStringList, order);
+        QCOMPARE(devices(vlink::scan_ports(FakePorts(ports))), order);
+    }
+
+    void labels() {
+        const auto list = vlink::scan_ports(
+            FakePorts({port("COM4", false, QString()), port("COM7", true, "VOREN One")}));
+        QCOMPARE(list[0].text(), QStringLiteral("COM7  \u2014  VOREN One  \u2605"));
+        QCOMPARE(list[1].description, QStringLiteral("serial port"));
+        QCOMPARE(list[1].text(), QStringLiteral("COM4  \u2014  serial port"));
+    }
+
+    void announced_boards_are_checked() {
+        const QString dir = vlink::announce_dir();
+        QVERIFY(!dir.isEmpty());
+        QVERIFY(QDir().mkpath(dir));
+        QTemporaryDir devs;
+        const QString live_dev = devs.filePath("ttySIM0");
+        const QString other_dev = devs.filePath("ttyOTHER");
+        write_file(live_dev, "");
+        write_file(other_dev, "");
+
+        QProcess gone;
+        gone.start("true");
+        QVERIFY(gone.waitForFinished());
+        const qint64 dead_pid = gone.processId() ? gone.processId() : 0x7ffffff0;
+        const qint64 me = QCoreApplication::applicationPid();
+
+        write_file(dir + "/good.json", announcement(live_dev, me));
+        write_file(dir + "/foreign.json", announcement(other_dev, me, 0x1234, 0x5678));
+        write_file(dir + "/broken.json", "{\"device\": ");
+        write_file(dir + "/dead.json", announcement(live_dev, dead_pid));
+        write_file(dir + "/missing.json", announcement(devs.filePath("ttyGONE"), me));
+        write_file(dir + "/nopid.json", R"({"device": ")" + live_dev.toUtf8() + R"("})");
+        write_file(dir + "/notes.txt", announcement(live_dev, me));
+
+        const auto found = vlink::announced_ports(dir);
+        QCOMPARE(devices(found), (QStringList{other_dev, live_dev})); // foreign.json, good.json
+        QVERIFY(!found[0].ours);
+        QVERIFY(found[1].ours);
+        QCOMPARE(found[1].description, QStringLiteral("VOREN One (simulated)"));
+
+        // The machine's own list carries them, the board first.
+        const auto all = vlink::scan_ports();
+        QCOMPARE(all.first().device, live_dev);
+        QVERIFY(all.first().ours);
+        QVERIFY(devices(all).contains(other_dev));
+        QVERIFY(!devices(all).contains(devs.filePath("ttyGONE")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPorts)
+#include "tst_ports.moc"
