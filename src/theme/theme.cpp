@@ -47,8 +47,8 @@ const char* const TEMPLATE = R"QSS(
 QMainWindow, QDialog { background: {bg}; }
 QToolTip { background: {raised}; color: {text}; border: {px:1} solid {border}; }
 
-QFrame[role="Panel"], QFrame[role="Rail"], QFrame[role="Bar"] { background: {panel}; border: none; }
-QFrame[role="Card"] { background: {panel}; border: {px:1} solid {border}; }
+QWidget[role="Panel"], QWidget[role="Rail"], QWidget[role="Bar"] { background: {panel}; border: none; }
+QWidget[role="Card"] { background: {panel}; border: {px:1} solid {border}; }
 
 QLabel { background: transparent; color: {text}; }
 QLabel[role="Panel"] { background: {panel}; color: {text}; {font:FONT} }

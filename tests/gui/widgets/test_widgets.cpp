@@ -30,6 +30,7 @@ private Q_SLOTS:
     void label_roles_data();
     void label_roles();
     void set_role_repolishes();
+    void frame_roles();
 
     void dot_colour_data();
     void dot_colour();
@@ -132,6 +133,22 @@ void TestWidgets::set_role_repolishes() {
     theme::set_role(&l, "PanelBad");
     QCOMPARE(theme::role_of(&l), QString("PanelBad"));
     QCOMPARE(l.palette().color(QPalette::WindowText), QColor(theme::DARK["bad"]));
+}
+
+void TestWidgets::frame_roles() {
+    // Frames are drawn from the style sheet: grab them and look at the pixels.
+    QWidget window;
+    window.resize(200, 100);
+    auto* card = new widgets::Card(&window, "Title");
+    card->setGeometry(0, 0, 200, 100);
+    const QImage img = card->grab().toImage();
+    QCOMPARE(img.pixelColor(0, 50).rgb(), QColor(theme::DARK["border"]).rgb());
+    QCOMPARE(img.pixelColor(3, 50).rgb(), QColor(theme::DARK["panel"]).rgb());
+
+    QWidget plain(&window); // a plain widget takes a frame role as well as a QFrame does
+    theme::set_role(&plain, "Bar");
+    plain.setGeometry(0, 0, 20, 20);
+    QCOMPARE(plain.grab().toImage().pixelColor(10, 10).rgb(), QColor(theme::DARK["panel"]).rgb());
 }
 
 void TestWidgets::dot_colour_data() {
@@ -459,6 +476,12 @@ void TestWidgets::wheel_scrolls_page_not_value() {
     // A large delta is still one unit.
     wheel(page.control, -360);
     QCOMPARE(bar->value(), 2 * unit);
+    // A touchpad's small deltas add up to one unit per notch's worth.
+    wheel(page.control, -40);
+    wheel(page.control, -40);
+    QCOMPARE(bar->value(), 2 * unit);
+    wheel(page.control, -40);
+    QCOMPARE(bar->value(), 3 * unit);
     QCOMPARE(value_of(page.control), before);
 
     // A page shorter than its view does not move; the value still stays.
