@@ -13,5 +13,8 @@ function(voren_add_test name)
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime/${name}")
+    # Qt insists the runtime folder is private to its user.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-runtime/${name})
+    file(CHMOD ${CMAKE_BINARY_DIR}/test-runtime/${name}
+         DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()

@@ -37,23 +37,12 @@ const QString BAD = QStringLiteral("bad");
 
 QString default_assets_dir() {
     const QDir here(QCoreApplication::applicationDirPath());
-    for (const auto& rel : {QStringLiteral("assets"), QStringLiteral("../share/voren-link/assets")}) {
+    for (const auto& rel :
+         {QStringLiteral("assets"), QStringLiteral("../share/voren-link/assets")}) {
         if (QDir(here.filePath(rel)).exists())
             return QDir(here.filePath(rel)).canonicalPath();
     }
     return here.filePath(QStringLiteral("assets"));
-}
-
-int logo_percent(double scale) {
-    static const int scales[] = {100, 125, 150, 175, 200, 225, 250, 300};
-    const double want = scale * 100.0;
-    int best = scales[0];
-    for (int s : scales) {
-        // Strictly nearer only, so a tie keeps the smaller one found first.
-        if (std::abs(s - want) < std::abs(best - want))
-            best = s;
-    }
-    return best;
 }
 
 App::App(Seams seams) : _seams(std::move(seams)) {
@@ -63,8 +52,9 @@ App::App(Seams seams) : _seams(std::move(seams)) {
         _own_dialogs = std::make_unique<pages::QtDialogs>();
         _dialogs = _own_dialogs.get();
     }
-    _port_source = _seams.ports ? _seams.ports : &link::system_ports();
-    _settings = _seams.settings ? *_seams.settings : ToolSettings::load(ToolSettings::default_path());
+    _port_source = _seams.ports ? _seams.ports : &vlink::system_ports();
+    _settings =
+        _seams.settings ? *_seams.settings : ToolSettings::load(ToolSettings::default_path());
     if (_seams.assets_dir.isEmpty())
         _seams.assets_dir = default_assets_dir();
 
@@ -75,10 +65,11 @@ App::App(Seams seams) : _seams(std::move(seams)) {
     setMinimumSize(dpi::px(940), dpi::px(640));
 
     _theme = std::make_unique<theme::Theme>(true);
-    _theme->attach(this);
+    _theme->apply(qApp);
+    theme::attach(this, _theme.get());
 
     _link.set_handover(_settings.handover);
-    _worker = std::make_unique<link::Worker>(this);
+    _worker = std::make_unique<vlink::Worker>(this);
     _link.on_closed = [this](const QString& why) {
         _worker->post([this, why] { _lost_board(why); });
     };
@@ -151,11 +142,8 @@ void App::_build_rail(QWidget* parent) {
     hv->setContentsMargins(18, 18, 18, 20);
     hv->setSpacing(0);
     auto* logo = new QLabel(head);
-    QPixmap pm;
-    const double ratio = devicePixelRatioF();
-    const int pct = logo_percent(dpi::SCALE * ratio);
-    if (pm.load(QDir(_seams.assets_dir).filePath(QStringLiteral("logo-%1.png").arg(pct)))) {
-        pm.setDevicePixelRatio(pct / 100.0);
+    const QPixmap pm = theme::logo(_seams.assets_dir, dpi::SCALE * devicePixelRatioF());
+    if (!pm.isNull()) {
         logo->setPixmap(pm);
         theme::set_role(logo, "Bar");
     } else {
@@ -250,10 +238,11 @@ QWidget* App::_build_gate(QWidget* parent) {
     theme::set_role(title, "BarTitle");
     col->addWidget(title);
     col->addSpacing(8);
-    auto* note = new QLabel(QStringLiteral("Plug the board in over USB and press Connect. Everything in "
-                                           "this window is read from the board itself, so there is "
-                                           "nothing to show until one answers."),
-                            card);
+    auto* note =
+        new QLabel(QStringLiteral("Plug the board in over USB and press Connect. Everything in "
+                                  "this window is read from the board itself, so there is "
+                                  "nothing to show until one answers."),
+                   card);
     theme::set_role(note, "PanelMuted");
     note->setWordWrap(true);
     note->setFixedWidth(460);
@@ -297,7 +286,7 @@ QString App::message() const {
 }
 
 QString App::message_kind() const {
-    return _toast->kind();
+    return _toast->dot()->kind();
 }
 
 QString App::identity_line() const {
@@ -320,7 +309,7 @@ void App::set_port_var(const QString& text) {
 
 void App::refresh_ports() {
     const QString previous = port_var();
-    _ports = link::scan_ports(*_port_source);
+    _ports = vlink::scan_ports(*_port_source);
     _port_box->clear();
     for (const auto& p : _ports)
         _port_box->addItem(p.text());
@@ -339,7 +328,8 @@ void App::refresh_ports() {
     else if (found > 1)
         say(QStringLiteral("%1 VOREN boards found.").arg(found), GOOD);
     else
-        say(QStringLiteral("No VOREN board recognised — pick a port by hand if you know it."), WARN);
+        say(QStringLiteral("No VOREN board recognised — pick a port by hand if you know it."),
+            WARN);
 }
 
 QString App::_chosen_device() const {
@@ -413,12 +403,13 @@ void App::_connected(const ConnectResult& r) {
     _ident_line->setText(QStringLiteral("%1 %2").arg(id.product, id.image));
     _ident_sub->setText(QStringLiteral("hw %1 · %2 · %3").arg(id.hardware, id.firmware, id.uid));
     if (!id.understood()) {
-        _dialogs->warning(this, QStringLiteral("Newer board"),
-                          QStringLiteral("This board speaks control protocol %1; this copy of VOREN "
-                                         "Link understands %2.x.\n\nUpdate the tool before changing "
-                                         "anything here.")
-                              .arg(id.proto)
-                              .arg(ctl::PROTO_MAJOR));
+        _dialogs->warning(
+            this, QStringLiteral("Newer board"),
+            QStringLiteral("This board speaks control protocol %1; this copy of VOREN "
+                           "Link understands %2.x.\n\nUpdate the tool before changing "
+                           "anything here.")
+                .arg(id.proto)
+                .arg(ctl::PROTO_MAJOR));
         say(QStringLiteral("Protocol %1 is newer than this tool.").arg(id.proto), WARN);
     } else {
         say(QStringLiteral("Connected to %1.").arg(id.text()), GOOD);

@@ -41,10 +41,10 @@ inline constexpr int RESTART_DISCONNECT_MS = 1500;
 // What tests replace: the boxes and file dialogs, the port enumeration and the
 // tool's settings.
 struct Seams {
-    pages::Dialogs* dialogs = nullptr;          // null: real Qt dialogs
-    const link::PortSource* ports = nullptr;    // null: the system's ports
-    std::optional<ToolSettings> settings;       // absent: read the INI file
-    QString assets_dir;                         // empty: beside the program
+    pages::Dialogs* dialogs = nullptr;        // null: real Qt dialogs
+    const vlink::PortSource* ports = nullptr; // null: the system's ports
+    std::optional<ToolSettings> settings;     // absent: read the INI file
+    QString assets_dir;                       // empty: beside the program
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -54,8 +54,8 @@ public:
     ~App() override;
 
     // pages::Host
-    link::Link& link() override { return _link; }
-    link::Worker& worker() override { return *_worker; }
+    vlink::Link& link() override { return _link; }
+    vlink::Worker& worker() override { return *_worker; }
     pages::Dialogs& dialogs() override { return *_dialogs; }
     const std::optional<ctl::Identity>& identity() const override { return _identity; }
     void say(const QString& text, const QString& kind = QStringLiteral("muted")) override;
@@ -71,7 +71,7 @@ public:
     QWidget* pages_host() const { return _pages_host; }
     QString port_var() const;
     void set_port_var(const QString& text);
-    const QList<link::PortInfo>& port_list() const { return _ports; }
+    const QList<vlink::PortInfo>& port_list() const { return _ports; }
     pages::Page* page(const QString& title) const { return _by_title.value(title); }
     const QList<pages::Page*>& page_list() const { return _pages; }
     pages::Page* front() const { return _front; }
@@ -114,11 +114,11 @@ private:
     Seams _seams;
     std::unique_ptr<pages::Dialogs> _own_dialogs;
     pages::Dialogs* _dialogs = nullptr;
-    const link::PortSource* _port_source = nullptr;
+    const vlink::PortSource* _port_source = nullptr;
     ToolSettings _settings;
     std::unique_ptr<theme::Theme> _theme;
-    link::Link _link;
-    std::unique_ptr<link::Worker> _worker;
+    vlink::Link _link;
+    std::unique_ptr<vlink::Worker> _worker;
     std::optional<ctl::Identity> _identity;
 
     QList<pages::Page*> _pages;
@@ -126,7 +126,7 @@ private:
     QList<RailItem*> _rail_items;
     pages::Page* _front = nullptr;
     QTimer* _io_timer = nullptr;
-    QList<link::PortInfo> _ports;
+    QList<vlink::PortInfo> _ports;
     bool _quitting = false;
     // Bumped at every connect and disconnect so late timers and results of an
     // earlier connection change nothing.
@@ -148,7 +148,5 @@ private:
 
 // The folder that holds the logo and icons.
 QString default_assets_dir();
-// The logo scale nearest `scale` × 100, ties going to the smaller.
-int logo_percent(double scale);
 
 } // namespace app

@@ -14,7 +14,7 @@ namespace {
 // exit status 1 instead of a crash.
 void startup_messages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtFatalMsg) {
-        link::note(QStringLiteral("cannot open a window: %1").arg(msg.trimmed()));
+        vlink::note(QStringLiteral("cannot open a window: %1").arg(msg.trimmed()));
         std::_Exit(1);
     }
     if (type != QtDebugMsg)
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         window = std::make_unique<app::App>();
         window->show();
     } catch (const std::exception& e) {
-        link::note(QStringLiteral("cannot open a window: %1").arg(QString::fromUtf8(e.what())));
+        vlink::note(QStringLiteral("cannot open a window: %1").arg(QString::fromUtf8(e.what())));
         return 1;
     }
     qInstallMessageHandler(previous);

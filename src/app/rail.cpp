@@ -12,7 +12,7 @@ RailItem::RailItem(const QString& title, const theme::Theme& theme, QWidget* par
     : QWidget(parent), _title(title), _theme(theme) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setFont(_theme.font(theme::FONT));
+    setFont(_theme.FONT);
     setAccessibleName(title);
 }
 
@@ -28,14 +28,13 @@ void RailItem::set_selected(bool on) {
 
 void RailItem::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const auto& c = _theme.c;
-    p.fillRect(rect(), _theme.color(_selected ? "raised" : "panel"));
-    p.fillRect(QRect(0, 0, dpi::px(3), height()), _theme.color(_selected ? "accent" : "panel"));
+    p.fillRect(rect(), _theme.colour(_selected ? "raised" : "panel"));
+    p.fillRect(QRect(0, 0, dpi::px(3), height()), _theme.colour(_selected ? "accent" : "panel"));
     const bool bright = _selected || _hover;
-    p.setPen(_theme.color(bright ? "text" : "muted"));
+    p.setPen(_theme.colour(bright ? "text" : "muted"));
     p.setFont(font());
-    p.drawText(rect().adjusted(dpi::px(3) + 15, 0, -15, 0), Qt::AlignLeft | Qt::AlignVCenter, _title);
-    (void)c;
+    p.drawText(rect().adjusted(dpi::px(3) + 15, 0, -15, 0), Qt::AlignLeft | Qt::AlignVCenter,
+               _title);
 }
 
 void RailItem::mousePressEvent(QMouseEvent* event) {

@@ -3,6 +3,7 @@
 #include "link.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
@@ -11,7 +12,7 @@ namespace app {
 
 ToolSettings ToolSettings::load(const QString& path) {
     ToolSettings s;
-    s.handover = link::DEFAULT_HANDOVER;
+    s.handover = vlink::DEFAULT_HANDOVER;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return s;
     QSettings ini(path, QSettings::IniFormat);

@@ -6,7 +6,8 @@
 
 namespace app {
 
-inline const QString DEFAULT_CATALOGUE = QStringLiteral("https://firmware.voren.example/api/firmware");
+inline const QString DEFAULT_CATALOGUE =
+    QStringLiteral("https://firmware.voren.example/api/firmware");
 
 struct ToolSettings {
     QString catalogue = DEFAULT_CATALOGUE;

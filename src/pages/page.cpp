@@ -4,7 +4,7 @@
 
 namespace pages {
 
-link::Fail Host::default_fail() {
+vlink::Fail Host::default_fail() {
     return [this](const std::exception& e) {
         say(first_line(QString::fromUtf8(e.what())), QStringLiteral("bad"));
     };

@@ -20,8 +20,8 @@ class Dialogs;
 class Host {
 public:
     virtual ~Host() = default;
-    virtual link::Link& link() = 0;
-    virtual link::Worker& worker() = 0;
+    virtual vlink::Link& link() = 0;
+    virtual vlink::Worker& worker() = 0;
     virtual Dialogs& dialogs() = 0;
     virtual const std::optional<ctl::Identity>& identity() const = 0;
     virtual void say(const QString& text, const QString& kind = QStringLiteral("muted")) = 0;
@@ -30,16 +30,17 @@ public:
     // thread. Without `fail`, the first line of the error goes to the
     // message line as "bad".
     template <class F>
-    void call(F job, std::function<void(std::invoke_result_t<F>)> done = {}, link::Fail fail = {}) {
+    void call(F job, std::function<void(std::invoke_result_t<F>)> done = {},
+              vlink::Fail fail = {}) {
         worker().submit(std::move(job), std::move(done), fail ? std::move(fail) : default_fail());
     }
     template <class F>
-        requires std::is_void_v<std::invoke_result_t<F>>
-    void call(F job, std::function<void()> done = {}, link::Fail fail = {}) {
+    requires std::is_void_v<std::invoke_result_t<F>>
+    void call(F job, std::function<void()> done = {}, vlink::Fail fail = {}) {
         worker().submit(std::move(job), std::move(done), fail ? std::move(fail) : default_fail());
     }
 
-    link::Fail default_fail();
+    vlink::Fail default_fail();
 };
 
 // The first line of an error's text, as the message line shows it.
@@ -64,17 +65,18 @@ public:
     virtual void on_io(const ctl::Io& io) { (void)io; }
 
     Host& app() const { return _host; }
-    link::Link& link() const { return _host.link(); }
+    vlink::Link& link() const { return _host.link(); }
     void say(const QString& text, const QString& kind = QStringLiteral("muted")) const {
         _host.say(text, kind);
     }
     template <class F>
-    void call(F job, std::function<void(std::invoke_result_t<F>)> done = {}, link::Fail fail = {}) {
+    void call(F job, std::function<void(std::invoke_result_t<F>)> done = {},
+              vlink::Fail fail = {}) {
         _host.call(std::move(job), std::move(done), std::move(fail));
     }
     template <class F>
-        requires std::is_void_v<std::invoke_result_t<F>>
-    void call(F job, std::function<void()> done = {}, link::Fail fail = {}) {
+    requires std::is_void_v<std::invoke_result_t<F>>
+    void call(F job, std::function<void()> done = {}, vlink::Fail fail = {}) {
         _host.call(std::move(job), std::move(done), std::move(fail));
     }
 

@@ -32,7 +32,7 @@ struct FakeDialogs : pages::Dialogs {
     }
 };
 
-struct FixedPorts : link::PortSource {
-    QList<link::PortInfo> list;
-    QList<link::PortInfo> ports() const override { return list; }
+struct FixedPorts : vlink::PortSource {
+    QList<vlink::PortInfo> list;
+    QList<vlink::PortInfo> ports() const override { return list; }
 };

@@ -53,7 +53,8 @@ private Q_SLOTS:
     void startup_without_ports() {
         ports.list.clear();
         auto w = make_app();
-        QCOMPARE(w->message(), QStringLiteral("No serial ports found. Plug the board in and rescan."));
+        QCOMPARE(w->message(),
+                 QStringLiteral("No serial ports found. Plug the board in and rescan."));
         QCOMPARE(w->message_kind(), QStringLiteral("warn"));
         QCOMPARE(w->port_var(), QString());
         QVERIFY(w->gate_shown());
@@ -85,9 +86,11 @@ private Q_SLOTS:
         QVERIFY(!w->gate_shown());
         QVERIFY(dialogs.boxes.isEmpty());
         // Connecting asks the board to hold the rails; disconnecting lets them go.
-        QVERIFY(sim->wait_received([](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;on")); }));
+        QVERIFY(sim->wait_received(
+            [](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;on")); }));
         w->disconnect_board();
-        QVERIFY(sim->wait_received([](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;off")); }));
+        QVERIFY(sim->wait_received(
+            [](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;off")); }));
         QCOMPARE(w->message(), QStringLiteral("Disconnected."));
         QCOMPARE(w->identity_line(), QStringLiteral("No board"));
         QVERIFY(w->gate_shown());
@@ -100,9 +103,10 @@ private Q_SLOTS:
         connect_ok(*w);
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Newer board"));
-        QCOMPARE(dialogs.boxes[0].text,
-                 QStringLiteral("This board speaks control protocol 2.0; this copy of VOREN Link "
-                                "understands 1.x.\n\nUpdate the tool before changing anything here."));
+        QCOMPARE(
+            dialogs.boxes[0].text,
+            QStringLiteral("This board speaks control protocol 2.0; this copy of VOREN Link "
+                           "understands 1.x.\n\nUpdate the tool before changing anything here."));
         QCOMPARE(w->message(), QStringLiteral("Protocol 2.0 is newer than this tool."));
         QVERIFY(w->link().is_open());
         QVERIFY(!w->gate_shown());
@@ -112,9 +116,10 @@ private Q_SLOTS:
         sim->set_refuse(QStringLiteral("pwr.set"));
         auto w = make_app();
         connect_ok(*w);
-        QCOMPARE(w->message(),
-                 QStringLiteral("The rails are not being held up — a part on the connector may have "
-                                "no 12 V until a game is driving the board."));
+        QCOMPARE(
+            w->message(),
+            QStringLiteral("The rails are not being held up — a part on the connector may have "
+                           "no 12 V until a game is driving the board."));
         QCOMPARE(w->message_kind(), QStringLiteral("warn"));
     }
 
@@ -159,13 +164,13 @@ private Q_SLOTS:
     }
 
     void save_refusal_names_failed_items() {
-        sim->set_save_fail(QStringLiteral("servo"));
+        sim->set_save_fail(QStringLiteral("outputs"));
         auto w = make_app();
         connect_ok(*w);
         w->save(false);
         QTRY_VERIFY_WITH_TIMEOUT(w->message().startsWith(QStringLiteral("Some settings")), 5000);
         QCOMPARE(w->message(),
-                 QStringLiteral("Some settings did not write: servo — do not power down yet."));
+                 QStringLiteral("Some settings did not write: outputs — do not power down yet."));
         QCOMPARE(w->message_kind(), QStringLiteral("bad"));
         QVERIFY(w->link().is_open());
     }
@@ -176,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(w->message(), QStringLiteral("Nothing connected."));
         connect_ok(*w);
         w->save(false);
-        QTRY_COMPARE_WITH_TIMEOUT(w->message(),
-                                  QStringLiteral("Saved. A device change needs a restart to bind."), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w->message(), QStringLiteral("Saved. A device change needs a restart to bind."), 5000);
     }
 
     void save_and_restart_disconnects() {
@@ -185,7 +190,8 @@ private Q_SLOTS:
         connect_ok(*w);
         w->save(true);
         QTRY_COMPARE_WITH_TIMEOUT(w->message(), QStringLiteral("Saved. Restarting…"), 5000);
-        QVERIFY(sim->wait_received([](const QString& l) { return l.endsWith(QStringLiteral(";reset")); }));
+        QVERIFY(sim->wait_received(
+            [](const QString& l) { return l.endsWith(QStringLiteral(";reset")); }));
         QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
         QCOMPARE(w->message(), QStringLiteral("Disconnected."));
         QVERIFY(!w->link().is_open());
