@@ -351,20 +351,4 @@ std::optional<KnobValues> knob_values(const Reply& reply) {
     return k;
 }
 
-std::optional<Pad> pad_values(const Reply& reply) {
-    if (!reply.ok)
-        return std::nullopt;
-    const Row f = fit(reply.fields, 4);
-    const auto buttons = read_int(f[0], 16);
-    const auto aux = read_int(f[1], 16);
-    const auto hat = read_int(f[2]);
-    const auto fits = [](const std::optional<long long>& n) {
-        return n && *n >= INT_MIN && *n <= INT_MAX;
-    };
-    if (!fits(buttons) || !fits(aux) || !fits(hat))
-        return std::nullopt;
-    return Pad{static_cast<int>(*buttons), static_cast<int>(*aux), static_cast<int>(*hat),
-               flag(f[3])};
-}
-
 } // namespace ctl

@@ -212,15 +212,6 @@ struct KnobValues {
 };
 std::optional<KnobValues> knob_values(const Reply& reply);
 
-// A `pad` answer: nullopt when its fields do not read.
-struct Pad {
-    int buttons = 0;
-    int aux = 0;
-    int hat = 0;
-    bool live = false;
-};
-std::optional<Pad> pad_values(const Reply& reply);
-
 // The verb catalogue.
 namespace verb {
 inline const QString HELLO = QStringLiteral("hello");

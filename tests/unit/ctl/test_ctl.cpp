@@ -78,8 +78,6 @@ private Q_SLOTS:
 
     void knob_values_data();
     void knob_values();
-    void pad_values_data();
-    void pad_values();
 };
 
 void TestCtl::encode_data() {
@@ -639,41 +637,6 @@ void TestCtl::knob_values() {
     if (reads) {
         QCOMPARE(k->speed, speed);
         QCOMPARE(k->deadband, deadband);
-    }
-}
-
-void TestCtl::pad_values_data() {
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QStringList>("fields");
-    QTest::addColumn<bool>("reads");
-    QTest::addColumn<QList<int>>("numbers"); // buttons, aux, hat
-    QTest::addColumn<bool>("live");
-
-    QTest::newRow("two buttons hat north live")
-        << true << QStringList{"3", "0", "1", "1"} << true << QList<int>{3, 0, 1} << true;
-    QTest::newRow("hex masks parked")
-        << true << QStringList{"ff", "0x10", "8", "0"} << true << QList<int>{255, 16, 8} << false;
-    QTest::newRow("live only for 1")
-        << true << QStringList{"0", "0", "0", "yes"} << true << QList<int>{0, 0, 0} << false;
-    QTest::newRow("hat is decimal")
-        << true << QStringList{"0", "0", "a", "1"} << false << QList<int>{} << false;
-    QTest::newRow("bad mask") << true << QStringList{"zz", "0", "0", "1"} << false << QList<int>{}
-                              << false;
-    QTest::newRow("no fields") << true << QStringList{} << false << QList<int>{} << false;
-    QTest::newRow("refusal") << false << QStringList{"busy"} << false << QList<int>{} << false;
-}
-
-void TestCtl::pad_values() {
-    QFETCH(bool, ok);
-    QFETCH(QStringList, fields);
-    QFETCH(bool, reads);
-    QFETCH(QList<int>, numbers);
-    QFETCH(bool, live);
-    const auto p = ctl::pad_values(reply(ok, fields));
-    QCOMPARE(p.has_value(), reads);
-    if (reads) {
-        QCOMPARE((QList<int>{p->buttons, p->aux, p->hat}), numbers);
-        QCOMPARE(p->live, live);
     }
 }
 
