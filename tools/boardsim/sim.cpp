@@ -63,7 +63,8 @@ QByteArray garbage_lines() {
 
 class SimImpl {
 public:
-    explicit SimImpl(Sim::Options o) : opt(std::move(o)), verbs(default_verbs()) {
+    explicit SimImpl(Sim::Options o)
+        : opt(std::move(o)), verbs(default_verbs()), line_handlers(default_line_handlers()) {
         state.telemetry.stale_ms = opt.stale_ms;
         state.telemetry.offline_ms = opt.offline_ms;
     }

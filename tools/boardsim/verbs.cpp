@@ -162,6 +162,10 @@ void add_base_verbs(VerbTable& t) {
 VerbTable default_verbs() {
     VerbTable t;
     add_base_verbs(t);
+    add_cfg_verbs(t);
+    add_rig_verbs(t);
+    add_bench_verbs(t);
+    add_update_verbs(t);
     return t;
 }
 

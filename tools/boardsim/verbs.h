@@ -59,8 +59,21 @@ using LineHandler = std::function<bool(const QString& line, State& state, QByteA
 
 // hello, pwr.set, pwr.get, save, reset, io, status.
 void add_base_verbs(VerbTable& table);
+// The board's settings: cfg.list, cfg.set (verbs_cfg.cpp).
+void add_cfg_verbs(VerbTable& table);
+// The rig: parts, controls map, analog inputs, signal outputs, LED strip,
+// knob (verbs_rig.cpp).
+void add_rig_verbs(VerbTable& table);
+// The test bench's inputs: pad (verbs_bench.cpp).
+void add_bench_verbs(VerbTable& table);
+// The bootloader: dfu (verbs_update.cpp).
+void add_update_verbs(VerbTable& table);
 // Every verb the simulated board knows.
 VerbTable default_verbs();
+
+// Lines that are neither requests nor telemetry (the service shell's
+// handover line), offered in order (verbs_bench.cpp).
+std::vector<LineHandler> default_line_handlers();
 
 // The `status` rows for the state as it is at `now`.
 QList<QStringList> status_rows(const State& state, Clock::time_point now);
