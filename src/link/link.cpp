@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
@@ -62,10 +63,17 @@ private:
     std::deque<Entry> _q;
 };
 
+// Told the outcome of one write: the error text, or nothing when written.
+using WriteDone = std::function<void(const std::optional<QString>&)>;
+
 struct WriteJob {
     QByteArray bytes;
-    std::promise<std::optional<QString>> done; // the error text, or nothing when written
+    WriteDone done;
 };
+
+// An inbox entry that no reply line can produce: the request's own line
+// could not be written.
+const QString WRITE_FAILED = QStringLiteral("write failed");
 
 } // namespace
 
@@ -142,6 +150,11 @@ public:
     Session(LinkImpl* d, const QString& device) : d(d), device(device), thread(this) {}
     ~Session() { thread.wait(); }
 
+    // Hands the bytes to the I/O thread and returns at once; `done` hears the
+    // outcome. Returns the refusal (and calls nothing) when the port takes no
+    // writes.
+    std::optional<QString> queue(const QByteArray& bytes, WriteDone done);
+    // The same, waiting for the outcome.
     std::optional<QString> write(const QByteArray& bytes);
     bool on_own_thread() const { return QThread::currentThread() == &thread; }
     // Ends the write queue; what is still queued fails with `reason`.
@@ -172,10 +185,10 @@ void Session::refuse_writes(const QString& reason) {
         left.swap(writes);
     }
     for (auto& w : left)
-        w.done.set_value(refusal);
+        w.done(refusal);
 }
 
-std::optional<QString> Session::write(const QByteArray& bytes) {
+std::optional<QString> Session::queue(const QByteArray& bytes, WriteDone done) {
     if (on_own_thread()) {
         // A hook writing: queueing would wait for ourselves.
         IoPort* port;
@@ -187,21 +200,27 @@ std::optional<QString> Session::write(const QByteArray& bytes) {
         }
         if (!port)
             return why;
-        return port->write_now(bytes);
+        done(port->write_now(bytes));
+        return std::nullopt;
     }
-    std::future<std::optional<QString>> f;
-    {
-        std::lock_guard g(m);
-        if (!accepting)
-            return refusal;
-        writes.push_back(WriteJob{bytes, {}});
-        f = writes.back().done.get_future();
-        if (writes.size() == 1) {
-            IoPort* port = io;
-            QMetaObject::invokeMethod(
-                port, [port] { port->drain_writes(); }, Qt::QueuedConnection);
-        }
+    std::lock_guard g(m);
+    if (!accepting)
+        return refusal;
+    writes.push_back(WriteJob{bytes, std::move(done)});
+    if (writes.size() == 1) {
+        IoPort* port = io;
+        QMetaObject::invokeMethod(
+            port, [port] { port->drain_writes(); }, Qt::QueuedConnection);
     }
+    return std::nullopt;
+}
+
+std::optional<QString> Session::write(const QByteArray& bytes) {
+    auto outcome = std::make_shared<std::promise<std::optional<QString>>>();
+    auto f = outcome->get_future();
+    if (auto refused =
+            queue(bytes, [outcome](const std::optional<QString>& e) { outcome->set_value(e); }))
+        return refused;
     // Always answered: by the I/O thread, or by refuse_writes when it ends.
     return f.get();
 }
@@ -249,15 +268,14 @@ std::optional<QString> IoPort::write_now(const QByteArray& bytes) {
     _port->flush();
     QDeadlineTimer deadline(WRITE_TIMEOUT_MS);
     while (_port->isOpen() && _port->bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !_port->waitForBytesWritten(int(deadline.remainingTime()))) {
+        const qint64 left = std::max<qint64>(0, deadline.remainingTime());
+        if (!_port->waitForBytesWritten(int(left))) {
             if (!_port->isOpen())
                 break;
-            QString e =
-                _port->error() == QSerialPort::TimeoutError || _port->errorString().isEmpty()
-                    ? WRITE_TIMED_OUT
-                    : _port->errorString();
-            if (_port->error() == QSerialPort::TimeoutError)
-                _port->clearError();
+            const bool told =
+                _port->error() != QSerialPort::NoError && !_port->errorString().isEmpty();
+            const QString e = told ? _port->errorString() : WRITE_TIMED_OUT;
+            _port->clearError();
             return e;
         }
     }
@@ -276,7 +294,7 @@ void IoPort::drain_writes() {
             job = std::move(_s->writes.front());
             _s->writes.pop_front();
         }
-        job.done.set_value(write_now(job.bytes));
+        job.done(write_now(job.bytes));
     }
 }
 
@@ -535,7 +553,17 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
         }
     } unregister{_d.get(), seq, box};
 
-    write_raw(ctl::encode(seq, verb, args));
+    // The line goes out without waiting for the write to finish: a failed
+    // write reaches the inbox like an answer, so the asker sleeps only once.
+    const QByteArray line = ctl::encode(seq, verb, args);
+    auto s = _d->current();
+    if (!s)
+        throw LinkError(NOT_CONNECTED);
+    if (auto refused = s->queue(line, [box](const std::optional<QString>& error) {
+            if (error)
+                box->put(Entry{WRITE_FAILED, {*error}});
+        }))
+        throw LinkError(*refused);
 
     ctl::Reply reply;
     reply.seq = seq;
@@ -548,6 +576,8 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
         auto e = box->take(deadline);
         if (!e)
             throw LinkError(QStringLiteral("the board did not answer `%1`").arg(verb));
+        if (e->kind == WRITE_FAILED)
+            throw LinkError(e->fields.value(0));
         if (e->kind == QLatin1String("row")) {
             reply.rows.append(e->fields);
             continue;

@@ -190,6 +190,18 @@ private Q_SLOTS:
         QCOMPARE(sent, QByteArray("VL;1;io\r"));
     }
 
+    void a_write_that_cannot_finish_fails() {
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        // Nobody reads the board's side, so the terminal fills up.
+        const QString stuck = error_of([&] { link.write_raw(QByteArray(1 << 20, 'x')); });
+        QVERIFY(!stuck.isEmpty());
+        QVERIFY(stuck != QStringLiteral("not connected"));
+        // A request behind it reports the write's failure, not a silent board.
+        QCOMPARE(error_of([&] { link.request("io", {}, 30.0); }), stuck);
+    }
+
     void closing_ends_a_waiting_demand_with_gone() {
         PtyPair pty;
         Link link;
