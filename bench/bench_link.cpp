@@ -1,0 +1,197 @@
+// How much the link adds to one exchange, and whether an idle link costs
+// anything.
+//
+//   floor      a bare write of one request line and a read of one reply line
+//              over a pseudo-terminal, answered by a minimal peer thread
+//   link+peer  Link::request("io") against the same minimal peer
+//   link+sim   Link::request("io") against the simulated board
+//
+// Then, with the link connected to the simulated board and nothing to say,
+// every thread's context switches over two seconds.
+#include "link.h"
+#include "pty_pair.h"
+#include "sim.h"
+#include "worker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int WARMUP = 200;
+constexpr int ROUNDS = 3000;
+constexpr int IDLE_S = 2;
+
+// What the minimal peer answers: an `io` reply of the usual size.
+const QByteArray IO_FIELDS = ";ok;1;41;1203;0;;1500;0;0\r\n";
+
+double median_us(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double percentile_us(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+template <class F> std::vector<double> time_rounds(F one) {
+    for (int i = 0; i < WARMUP; ++i)
+        one(i);
+    std::vector<double> us;
+    us.reserve(ROUNDS);
+    for (int i = 0; i < ROUNDS; ++i) {
+        const auto t0 = Clock::now();
+        one(i);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    return us;
+}
+
+// Answers every request line on the pair's board side until it hangs up.
+class MinimalPeer {
+public:
+    explicit MinimalPeer(PtyPair& pty) : _pty(pty) {
+        _thread = std::thread([this] {
+            for (;;) {
+                const QByteArray line = _pty.read_line(200);
+                if (_stop)
+                    return;
+                if (!line.startsWith("VL;"))
+                    continue;
+                const QByteArray seq = line.split(';').value(1);
+                _pty.write("VR;" + seq + IO_FIELDS);
+            }
+        });
+    }
+    ~MinimalPeer() {
+        _stop = true;
+        _thread.join();
+    }
+
+private:
+    PtyPair& _pty;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+struct ThreadSample {
+    QString name;
+    long long switches = 0;
+};
+
+// Voluntary plus involuntary context switches of every thread of this
+// process, by thread id.
+std::map<QString, ThreadSample> sample_threads() {
+    std::map<QString, ThreadSample> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadSample s;
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            s.name = QString::fromUtf8(comm.readAll()).trimmed();
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") ||
+                line.startsWith("nonvoluntary_ctxt_switches:"))
+                s.switches += line.split(':').value(1).trimmed().toLongLong();
+        }
+        out[tid] = s;
+    }
+    return out;
+}
+
+void report(const char* what, const std::vector<double>& us) {
+    std::printf("%-10s median %7.1f us   p90 %7.1f us   p99 %7.1f us   (%d rounds)\n", what,
+                median_us(us), percentile_us(us, 0.9), percentile_us(us, 0.99), ROUNDS);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+
+    // The floor: both ends raw, no link in between.
+    std::vector<double> floor_us;
+    {
+        PtyPair pty;
+        const int host = pty.open_device_raw();
+        MinimalPeer peer(pty);
+        QByteArray buffer;
+        floor_us = time_rounds([&](int i) {
+            PtyPair::write_fd(host, "VL;" + QByteArray::number(i % 9999 + 1) + ";io\r\n");
+            if (PtyPair::read_line_fd(host, buffer, 2000).isNull())
+                throw std::runtime_error("the minimal peer did not answer");
+        });
+    }
+
+    std::vector<double> peer_us;
+    {
+        PtyPair pty;
+        MinimalPeer peer(pty);
+        vlink::Link link;
+        link.open(pty.device());
+        peer_us = time_rounds([&](int) { link.request(ctl::verb::IO); });
+        link.close();
+    }
+
+    boardsim::Sim::Options options;
+    options.announce = false;
+    boardsim::Sim sim(options);
+    const auto before_sim = sample_threads();
+    sim.start();
+    std::map<QString, QString> roles; // thread id to what it is, for the idle table
+    for (const auto& [tid, s] : sample_threads())
+        if (!before_sim.count(tid))
+            roles[tid] = QStringLiteral("simulated board");
+    vlink::Link link;
+    link.open(sim.device());
+    const std::vector<double> sim_us = time_rounds([&](int) { link.request(ctl::verb::IO); });
+
+    std::printf("Round trip of one exchange (request line out, one reply line back):\n");
+    report("floor", floor_us);
+    report("link+peer", peer_us);
+    report("link+sim", sim_us);
+    std::printf("ratio link+sim / floor:  %.2f\n", median_us(sim_us) / median_us(floor_us));
+    std::printf("ratio link+peer / floor: %.2f\n", median_us(peer_us) / median_us(floor_us));
+
+    // Idle: connected, a worker waiting, nothing to do.
+    for (const auto& [tid, s] : sample_threads())
+        if (s.name == QLatin1String("voren-link io"))
+            roles[tid] = QStringLiteral("link I/O");
+    const auto before_worker = sample_threads();
+    QObject window;
+    vlink::Worker worker(&window);
+    for (const auto& [tid, s] : sample_threads())
+        if (!before_worker.count(tid))
+            roles[tid] = QStringLiteral("worker");
+    roles[QString::number(QCoreApplication::applicationPid())] = QStringLiteral("main (asleep)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = sample_threads();
+    std::this_thread::sleep_for(std::chrono::seconds(IDLE_S));
+    const auto after = sample_threads();
+    std::printf("\nContext switches per thread over %d s of an idle connected link:\n", IDLE_S);
+    for (const auto& [tid, s] : after) {
+        auto was = before.find(tid);
+        const long long delta = s.switches - (was == before.end() ? 0 : was->second.switches);
+        std::printf("  %-8s %-16s %-16s %lld\n", qPrintable(tid), qPrintable(s.name),
+                    qPrintable(roles.count(tid) ? roles[tid] : QStringLiteral("?")), delta);
+    }
+
+    worker.stop();
+    link.close();
+    return 0;
+}
