@@ -1,0 +1,20 @@
+#pragma once
+
+#include "link.h"
+
+namespace bench {
+
+// The one port the benchmark connects to, so the machine's own ports stay out.
+struct OnePort : vlink::PortSource {
+    explicit OnePort(QString device) : _device(std::move(device)) {}
+    QList<vlink::PortInfo> ports() const override {
+        if (_device.isEmpty())
+            return {};
+        return {{_device, QStringLiteral("VOREN One (simulated)"), true}};
+    }
+
+private:
+    QString _device;
+};
+
+} // namespace bench
