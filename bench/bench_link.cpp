@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int WARMUP = 200;
 constexpr int ROUNDS = 3000;
+constexpr int BLOCK = 50;
 constexpr int IDLE_S = 2;
 
 // What the minimal peer answers: an `io` reply of the usual size.
@@ -44,19 +46,6 @@ double median_us(std::vector<double> v) {
 double percentile_us(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-template <class F> std::vector<double> time_rounds(F one) {
-    for (int i = 0; i < WARMUP; ++i)
-        one(i);
-    std::vector<double> us;
-    us.reserve(ROUNDS);
-    for (int i = 0; i < ROUNDS; ++i) {
-        const auto t0 = Clock::now();
-        one(i);
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    return us;
 }
 
 // Answers every request line on the pair's board side until it hangs up.
@@ -124,29 +113,23 @@ void report(const char* what, const std::vector<double>& us) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
 
-    // The floor: both ends raw, no link in between.
-    std::vector<double> floor_us;
-    {
-        PtyPair pty;
-        const int host = pty.open_device_raw();
-        MinimalPeer peer(pty);
-        QByteArray buffer;
-        floor_us = time_rounds([&](int i) {
-            PtyPair::write_fd(host, "VL;" + QByteArray::number(i % 9999 + 1) + ";io\r\n");
-            if (PtyPair::read_line_fd(host, buffer, 2000).isNull())
-                throw std::runtime_error("the minimal peer did not answer");
-        });
-    }
+    // All three are set up at once and measured in alternating blocks, so a
+    // busy moment on a shared machine hits each of them alike.
+    PtyPair floor_pty;
+    const int host = floor_pty.open_device_raw();
+    auto floor_peer = std::make_unique<MinimalPeer>(floor_pty);
+    QByteArray buffer;
+    auto floor_once = [&](int i) {
+        PtyPair::write_fd(host, "VL;" + QByteArray::number(i % 9999 + 1) + ";io\r\n");
+        if (PtyPair::read_line_fd(host, buffer, 2000).isNull())
+            throw std::runtime_error("the minimal peer did not answer");
+    };
 
-    std::vector<double> peer_us;
-    {
-        PtyPair pty;
-        MinimalPeer peer(pty);
-        vlink::Link link;
-        link.open(pty.device());
-        peer_us = time_rounds([&](int) { link.request(ctl::verb::IO); });
-        link.close();
-    }
+    PtyPair peer_pty;
+    auto peer = std::make_unique<MinimalPeer>(peer_pty);
+    vlink::Link peer_link;
+    peer_link.open(peer_pty.device());
+    auto peer_once = [&](int) { peer_link.request(ctl::verb::IO); };
 
     boardsim::Sim::Options options;
     options.announce = false;
@@ -159,7 +142,31 @@ int main(int argc, char** argv) {
             roles[tid] = QStringLiteral("simulated board");
     vlink::Link link;
     link.open(sim.device());
-    const std::vector<double> sim_us = time_rounds([&](int) { link.request(ctl::verb::IO); });
+    auto sim_once = [&](int) { link.request(ctl::verb::IO); };
+
+    std::vector<double> floor_us, peer_us, sim_us;
+    for (int i = 0; i < WARMUP; ++i) {
+        floor_once(i);
+        peer_once(i);
+        sim_once(i);
+    }
+    auto timed = [](auto& once, int i, std::vector<double>& into) {
+        const auto t0 = Clock::now();
+        once(i);
+        into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    };
+    for (int block = 0; block < ROUNDS / BLOCK; ++block) {
+        for (int i = 0; i < BLOCK; ++i)
+            timed(floor_once, i, floor_us);
+        for (int i = 0; i < BLOCK; ++i)
+            timed(peer_once, i, peer_us);
+        for (int i = 0; i < BLOCK; ++i)
+            timed(sim_once, i, sim_us);
+    }
+    // The minimal peers stop before the idle count.
+    peer_link.close();
+    floor_peer.reset();
+    peer.reset();
 
     std::printf("Round trip of one exchange (request line out, one reply line back):\n");
     report("floor", floor_us);
