@@ -1,0 +1,468 @@
+#include "presets.h"
+
+#include "link.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+
+namespace presets {
+
+namespace {
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+QString text_of(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A text field: a string as it is, a number as its decimal text. Anything
+// else is taken as its JSON text (null as empty), so a hand-edited file that
+// put a value in the wrong shape still shows what it holds.
+QString read_text(const Json& obj, const char* key, const QString& def) {
+    const auto it = obj.find(key);
+    if (it == obj.end())
+        return def;
+    if (it->is_string())
+        return text_of(it->get<std::string>());
+    if (it->is_null())
+        return {};
+    return text_of(it->dump());
+}
+
+// A whole-number field: an integer, a number cut toward zero, or a string
+// holding a whole decimal number. Null, true, false, arrays and objects are
+// not numbers at all (a format failure without a message).
+int read_int(const Json& obj, const char* key, int def) {
+    const auto it = obj.find(key);
+    if (it == obj.end())
+        return def;
+    const Json& v = *it;
+    auto too_big = [&] {
+        return FormatError(QStringLiteral("\"%1\" holds %2, which is too large a number")
+                               .arg(QString::fromLatin1(key), text_of(v.dump())));
+    };
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            const auto n = v.get<std::uint64_t>();
+            if (n > std::uint64_t(INT_MAX))
+                throw too_big();
+            return int(n);
+        }
+        const auto n = v.get<std::int64_t>();
+        if (n < INT_MIN || n > INT_MAX)
+            throw too_big();
+        return int(n);
+    }
+    if (v.is_number_float()) {
+        const double d = std::trunc(v.get<double>());
+        if (!std::isfinite(d) || d < INT_MIN || d > INT_MAX)
+            throw too_big();
+        return int(d);
+    }
+    if (v.is_string()) {
+        const QString s = text_of(v.get<std::string>());
+        const auto n = ctl::read_int(s);
+        if (!n)
+            throw FormatError(QStringLiteral("\"%1\" holds \"%2\", which is not a whole number")
+                                  .arg(QString::fromLatin1(key), s));
+        if (*n < INT_MIN || *n > INT_MAX)
+            throw too_big();
+        return int(*n);
+    }
+    throw FormatError();
+}
+
+// The elements of an array member that are objects; nothing for a member
+// that is missing or not an array.
+template <class T> QList<T> read_list(const Json& obj, const char* key) {
+    QList<T> out;
+    const auto it = obj.find(key);
+    if (it == obj.end() || !it->is_array())
+        return out;
+    for (const Json& e : *it)
+        if (e.is_object())
+            out.append(T::from_json(e));
+    return out;
+}
+
+template <class T> Json list_json(const QList<T>& items) {
+    Json a = Json::array();
+    for (const T& item : items)
+        a.push_back(item.as_json());
+    return a;
+}
+
+QString system_error(const QString& description, const QString& path) {
+    return QStringLiteral("%1: %2").arg(description, QDir::toNativeSeparators(path));
+}
+
+// The parser's account, without the library's own tag in front of it.
+QString parse_account(const char* what) {
+    QString s = QString::fromUtf8(what);
+    if (s.startsWith(QLatin1Char('['))) {
+        const auto end = s.indexOf(QLatin1String("] "));
+        if (end >= 0)
+            s = s.mid(end + 2);
+    }
+    return s;
+}
+
+} // namespace
+
+QString newer_format(unsigned long long version) {
+    return QStringLiteral("made by a newer version of this app (format %1); update VOREN Link to "
+                          "open it")
+        .arg(version);
+}
+
+// ---------------------------------------------------------------------------
+
+Json Part::as_json() const {
+    Json j = Json::object();
+    j["class"] = utf8(cls_);
+    j["device"] = device;
+    j["name"] = utf8(name);
+    if (!bus.isEmpty())
+        j["bus"] = utf8(bus);
+    return j;
+}
+
+Part Part::from_json(const Json& j) {
+    Part p;
+    p.cls_ = read_text(j, "class", {});
+    p.device = read_int(j, "device", 0);
+    p.name = read_text(j, "name", {});
+    p.bus = read_text(j, "bus", {});
+    return p;
+}
+
+Json Axis::as_json() const {
+    Json j = Json::object();
+    j["channel"] = channel;
+    j["shape"] = utf8(shape);
+    j["min_mv"] = min_mv;
+    j["mid_mv"] = mid_mv;
+    j["max_mv"] = max_mv;
+    j["dead_mv"] = dead_mv;
+    return j;
+}
+
+Axis Axis::from_json(const Json& j) {
+    Axis a;
+    a.channel = read_int(j, "channel", 0);
+    a.shape = read_text(j, "shape", QStringLiteral("off"));
+    a.min_mv = read_int(j, "min_mv", 0);
+    a.mid_mv = read_int(j, "mid_mv", 2500);
+    a.max_mv = read_int(j, "max_mv", 5000);
+    a.dead_mv = read_int(j, "dead_mv", 0);
+    return a;
+}
+
+Json SignalGroup::as_json() const {
+    Json j = Json::object();
+    j["index"] = index;
+    j["mode"] = utf8(mode);
+    j["period_us"] = period_us;
+    return j;
+}
+
+SignalGroup SignalGroup::from_json(const Json& j) {
+    SignalGroup g;
+    g.index = read_int(j, "index", 0);
+    g.mode = read_text(j, "mode", QStringLiteral("servo"));
+    g.period_us = read_int(j, "period_us", 20000);
+    return g;
+}
+
+Json Signal::as_json() const {
+    Json j = Json::object();
+    j["channel"] = channel;
+    j["source"] = utf8(source);
+    j["in_min"] = in_min;
+    j["in_max"] = in_max;
+    j["us_min"] = us_min;
+    j["us_max"] = us_max;
+    return j;
+}
+
+Signal Signal::from_json(const Json& j) {
+    Signal s;
+    s.channel = read_int(j, "channel", 0);
+    s.source = read_text(j, "source", QStringLiteral("off"));
+    s.in_min = read_int(j, "in_min", 0);
+    s.in_max = read_int(j, "in_max", 0);
+    s.us_min = read_int(j, "us_min", 0);
+    s.us_max = read_int(j, "us_max", 0);
+    return s;
+}
+
+QString Preset::label() const {
+    if (sku.isEmpty())
+        return name;
+    return sku + QStringLiteral(" \u2014 ") + name;
+}
+
+Json Preset::as_json() const {
+    Json j = Json::object();
+    j["voren_preset"] = FORMAT;
+    j["name"] = utf8(name);
+    j["sku"] = utf8(sku);
+    j["note"] = utf8(note);
+    j["parts"] = list_json(parts);
+    if (!axes.isEmpty())
+        j["axes"] = list_json(axes);
+    if (!groups.isEmpty())
+        j["groups"] = list_json(groups);
+    if (!signals.isEmpty())
+        j["signals"] = list_json(signals);
+    if (leds >= 0)
+        j["leds"] = leds;
+    return j;
+}
+
+Preset Preset::from_json(const Json& j) {
+    if (!j.is_object())
+        throw FormatError();
+    const auto marker = j.find("voren_preset");
+    if (marker == j.end() || !marker->is_number_integer())
+        throw FormatError(NOT_A_PRESET);
+    if (marker->is_number_unsigned()) {
+        const auto v = marker->get<std::uint64_t>();
+        if (v > std::uint64_t(FORMAT))
+            throw FormatError(newer_format(v));
+    }
+    // Anything up to FORMAT, zero and below included, reads as this format.
+    const auto parts = j.find("parts");
+    if (parts == j.end() || !parts->is_array())
+        throw FormatError(NO_PARTS);
+
+    Preset p;
+    p.name = read_text(j, "name", QStringLiteral("Untitled"));
+    p.sku = read_text(j, "sku", {});
+    p.note = read_text(j, "note", {});
+    p.parts = read_list<Part>(j, "parts");
+    p.axes = read_list<Axis>(j, "axes");
+    p.groups = read_list<SignalGroup>(j, "groups");
+    p.signals = read_list<Signal>(j, "signals");
+    const auto leds = j.find("leds");
+    p.leds = -1;
+    if (leds != j.end() && leds->is_number_integer()) {
+        if (leds->is_number_unsigned()) {
+            const auto v = leds->get<std::uint64_t>();
+            if (v <= std::uint64_t(INT_MAX))
+                p.leds = int(v);
+        } else {
+            const auto v = leds->get<std::int64_t>();
+            if (v >= INT_MIN && v <= INT_MAX)
+                p.leds = int(v);
+        }
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+
+QByteArray dump(const Preset& preset) {
+    const std::string s =
+        preset.as_json().dump(2, ' ', true, Json::error_handler_t::replace) + "\n";
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+Preset load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw IoError(system_error(f.errorString(), path));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw IoError(system_error(f.errorString(), path));
+
+    // The JSON reader would quietly step over a byte-order mark; the format
+    // has none, so a file that starts with one is not this format's JSON.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        throw FormatError(QStringLiteral(
+            "not valid JSON: the file starts with a byte-order mark (line 1, column 1)"));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(bytes);
+    Q_UNUSED(text)
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("the file is not UTF-8 text"));
+
+    Json j;
+    try {
+        j = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const Json::parse_error& e) {
+        throw FormatError(QStringLiteral("not valid JSON: ") + parse_account(e.what()));
+    }
+    return Preset::from_json(j);
+}
+
+void save(const Preset& preset, const QString& path) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw IoError(system_error(f.errorString(), path));
+    const QByteArray bytes = dump(preset);
+    if (f.write(bytes) != bytes.size()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        throw IoError(system_error(why, path));
+    }
+    if (!f.commit())
+        throw IoError(system_error(f.errorString(), path));
+}
+
+QString builtin_dir() {
+    static std::mutex m;
+    static QString dir;
+    std::lock_guard g(m);
+    // Without an application object the program's folder is not known yet;
+    // work it out on a later call rather than fix an empty answer.
+    if (dir.isEmpty() && QCoreApplication::instance()) {
+        QDir base(QCoreApplication::applicationDirPath());
+#ifdef Q_OS_MACOS
+        if (base.path().endsWith(QLatin1String(".app/Contents/MacOS")))
+            base.setPath(base.filePath(QStringLiteral("../Resources")));
+#endif
+        dir = QDir::cleanPath(base.filePath(QStringLiteral("presets")));
+    }
+    return dir;
+}
+
+QList<Preset> builtins() {
+    const QString dir = builtin_dir();
+    return dir.isEmpty() ? QList<Preset>{} : builtins(dir);
+}
+
+QList<Preset> builtins(const QString& dir) {
+    QList<Preset> out;
+    QDir d(dir);
+    if (!d.exists())
+        return out;
+    QStringList names = d.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    // Plain character-code order, whatever the locale thinks of case.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    for (const QString& name : names) {
+        if (!name.endsWith(QLatin1String(".json"), Qt::CaseSensitive))
+            continue;
+        try {
+            out.append(load(d.filePath(name)));
+        } catch (const std::exception&) {
+            // A broken shipped file must not cost the user the others.
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+QString _bus_name(const ctl::Device& device) {
+    if (device.bus == 1)
+        return QStringLiteral("can1");
+    if (device.bus == 2)
+        return QStringLiteral("can2");
+    return {};
+}
+
+Preset from_devices(const QList<ctl::Device>& devices, const QString& name, const QString& sku,
+                    const QList<ctl::Axis>& axes, const QList<ctl::Group>& groups,
+                    const QList<ctl::Servo>& servos, int leds) {
+    Preset p;
+    p.name = name;
+    p.sku = sku;
+    for (const ctl::Device& d : devices)
+        if (d.chosen)
+            p.parts.append({d.cls_, d.id, d.name, _bus_name(d)});
+    // An input switched off still carries the travel it last had; saving it
+    // would put a calibration back on a pin the person emptied.
+    for (const ctl::Axis& a : axes)
+        if (!a.shape.isEmpty() && a.shape != QLatin1String("off"))
+            p.axes.append({a.channel, a.shape, a.min_mv, a.mid_mv, a.max_mv, a.dead_mv});
+    QList<int> used;
+    for (const ctl::Servo& s : servos) {
+        if (s.source == QLatin1String("off"))
+            continue;
+        p.signals.append({s.channel, s.source, s.in_min, s.in_max, s.us_min, s.us_max});
+        used.append(s.group);
+    }
+    for (const ctl::Group& g : groups)
+        if (used.contains(g.index))
+            p.groups.append({g.index, g.mode, g.period_us});
+    p.leds = leds;
+    return p;
+}
+
+Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>& known) {
+    Applied out;
+    QSet<QString> classes;
+    for (const ctl::Device& d : known)
+        classes.insert(d.cls_);
+    auto find = [&](const QString& cls, int id) -> const ctl::Device* {
+        for (const ctl::Device& d : known)
+            if (d.cls_ == cls && d.id == id)
+                return &d;
+        return nullptr;
+    };
+    // A refusal is collected under `what`; an exception ends the run.
+    auto send = [&](const QString& what, const QString& verb, const ctl::Args& args) {
+        const ctl::Reply r = board(verb, args);
+        if (r.ok)
+            out.done.append(what);
+        else
+            out.failed.append(what + QStringLiteral(": ") + r.error().value_or(QString()));
+    };
+
+    for (const Part& part : preset.parts) {
+        const QString who = part.name.isEmpty()
+                                ? part.cls_ + QLatin1Char(' ') + QString::number(part.device)
+                                : part.name;
+        if (!classes.contains(part.cls_)) {
+            out.failed.append(who + QStringLiteral(": this firmware has no ") + part.cls_);
+            continue;
+        }
+        const ctl::Device* dev = find(part.cls_, part.device);
+        if (!dev) {
+            out.failed.append(who + QStringLiteral(": not in this firmware's list of parts"));
+            continue;
+        }
+        if (!part.name.isEmpty() && part.name != dev->name)
+            out.renamed.append(part.name + QStringLiteral(" is now ") + dev->name);
+        ctl::Args args{part.cls_, part.device};
+        if (!part.bus.isEmpty())
+            args.append(part.bus);
+        send(dev->name, ctl::verb::DEV_PICK, args);
+    }
+    // Groups before outputs: the board judges an on-time against the frame in
+    // force, so the frame has to be back first.
+    for (const SignalGroup& g : preset.groups)
+        send(QStringLiteral("signal group %1").arg(g.index + 1), ctl::verb::SERVO_GROUP,
+             {g.index, g.mode, g.period_us});
+    for (const Signal& s : preset.signals)
+        send(QStringLiteral("signal out %1").arg(s.channel + 1), ctl::verb::SERVO_SET,
+             {s.channel, s.source, s.in_min, s.in_max, s.us_min, s.us_max});
+    for (const Axis& a : preset.axes)
+        send(QStringLiteral("analog in %1").arg(a.channel + 1), ctl::verb::AXIS_SET,
+             {a.channel, a.shape, a.min_mv, a.mid_mv, a.max_mv, a.dead_mv});
+    if (preset.leds >= 0)
+        send(QStringLiteral("shift light"), ctl::verb::LED_SET, {preset.leds});
+    return out;
+}
+
+Applied apply(const Preset& preset, vlink::Link& link, const QList<ctl::Device>& known) {
+    return apply(
+        preset,
+        [&link](const QString& verb, const ctl::Args& args) { return link.request(verb, args); },
+        known);
+}
+
+} // namespace presets
