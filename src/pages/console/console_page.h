@@ -1,8 +1,30 @@
+// The board's service shell in a small terminal: every key goes out the
+// moment it is pressed, and what comes back is drawn by the terminal model,
+// so the shell's own echo, history and completion show as the shell means.
 #pragma once
 
 #include "page.h"
+#include "vt.h"
+
+#include <QByteArray>
+#include <QMap>
+
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace widgets {
+class Dot;
+}
 
 namespace pages {
+
+// Keys that send a fixed text, whatever the modifiers.
+extern const QMap<int, QByteArray> KEYS;
+
+// What a key sends to the shell; empty for a key that sends nothing.
+QByteArray key_bytes(const QKeyEvent& event);
 
 class ConsolePage : public Page {
     Q_OBJECT
@@ -12,8 +34,40 @@ public:
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
 
+    void on_disconnect() override;
+    void on_hidden() override;
+
+    void open_session();
+    void close_session();
+
+    const vt::Screen& screen() const { return _screen; }
+    QPlainTextEdit* view() const { return _view; }
+    QPushButton* open_button() const { return _open; }
+    QPushButton* close_button() const { return _close; }
+    QPushButton* clear_button() const { return _clear_btn; }
+    QLabel* state_label() const { return _state; }
+    widgets::Dot* state_dot() const { return _dot; }
+
 protected:
     void build() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _key(const QKeyEvent& event);
+    void _write(const QString& text);
+    void _draw();
+    void _clear();
+    void _closed_look();
+
+    vt::Screen _screen;
+    QPlainTextEdit* _view = nullptr;
+    QPushButton* _open = nullptr;
+    QPushButton* _close = nullptr;
+    QPushButton* _clear_btn = nullptr;
+    widgets::Dot* _dot = nullptr;
+    QLabel* _state = nullptr;
+    // Chunks that arrive together are drawn once, at the end of the turn.
+    bool _draw_pending = false;
 };
 
 } // namespace pages
