@@ -103,9 +103,19 @@ std::map<QString, ThreadSample> sample_threads() {
     return out;
 }
 
+// The median of the quietest block: on a shared machine the overall median
+// moves with everyone else's load, this one much less.
+double quiet_us(const std::vector<double>& us) {
+    double best = 1e300;
+    for (size_t at = 0; at + BLOCK <= us.size(); at += BLOCK)
+        best = std::min(best, median_us(std::vector<double>(us.begin() + long(at),
+                                                            us.begin() + long(at + BLOCK))));
+    return best;
+}
+
 void report(const char* what, const std::vector<double>& us) {
-    std::printf("%-10s median %7.1f us   p90 %7.1f us   p99 %7.1f us   (%d rounds)\n", what,
-                median_us(us), percentile_us(us, 0.9), percentile_us(us, 0.99), ROUNDS);
+    std::printf("%-10s median %7.1f us   p90 %7.1f us   p99 %7.1f us   quietest block %7.1f us\n",
+                what, median_us(us), percentile_us(us, 0.9), percentile_us(us, 0.99), quiet_us(us));
 }
 
 } // namespace
@@ -172,8 +182,11 @@ int main(int argc, char** argv) {
     report("floor", floor_us);
     report("link+peer", peer_us);
     report("link+sim", sim_us);
-    std::printf("ratio link+sim / floor:  %.2f\n", median_us(sim_us) / median_us(floor_us));
-    std::printf("ratio link+peer / floor: %.2f\n", median_us(peer_us) / median_us(floor_us));
+    std::printf("(%d rounds each, in alternating blocks of %d)\n", ROUNDS, BLOCK);
+    std::printf("ratio link+sim / floor:  %.2f median, %.2f quietest block\n",
+                median_us(sim_us) / median_us(floor_us), quiet_us(sim_us) / quiet_us(floor_us));
+    std::printf("ratio link+peer / floor: %.2f median, %.2f quietest block\n",
+                median_us(peer_us) / median_us(floor_us), quiet_us(peer_us) / quiet_us(floor_us));
 
     // Idle: connected, a worker waiting, nothing to do.
     for (const auto& [tid, s] : sample_threads())
