@@ -37,6 +37,30 @@ std::vector<Setting> factory_settings() {
     };
 }
 
+// The rig a board leaves the factory with: parts from two makes of car, one
+// part on LIN, two pairs of parts that clash on a pair, four outputs in two
+// groups. Only the cluster is fitted.
+void rig_factory(State& st) {
+    const QString aldera = QStringLiteral("Aldera"), kestrel = QStringLiteral("Kestrel");
+    st.registry = {
+        {"cluster", 1, "Aldera A4 cluster", 1, "", 500, false, aldera},
+        {"cluster", 2, "Kestrel K3 cluster", 2, "", 500, false, kestrel},
+        {"knob", 3, "Aldera rotary controller", 1, "", 500, true, aldera},
+        {"knob", 4, "Kestrel touch controller", 2, "", 100, true, kestrel},
+        {"shifter", 5, "Aldera gear selector", 1, "", 500, true, aldera},
+        {"shifter", 6, "Kestrel sport lever", 0, "LIN", 19, true, kestrel},
+        {"wheel", 7, "Aldera multifunction wheel", 1, "", 500, true, aldera},
+        {"wheel", 8, "Kestrel wheel buttons", 2, "", 100, true, kestrel},
+    };
+    st.clashes = {
+        {1, 3, 7, "both send message 0x5C1 on one pair; move one of them to the other pair"},
+        {2, 4, 1, "use message 0x1A0 for different things; they need a pair each"},
+    };
+    st.working.outputs = {{0}, {0}, {1}, {1}};
+    st.working.groups = {{"TIM3"}, {"TIM4"}};
+    st.bind_parts();
+}
+
 } // namespace
 
 QString link_word(int link) {
@@ -89,15 +113,23 @@ State::State() {
     analog[1].period_ms = 9000;
     working.settings = factory_settings();
     working.parts = {{QStringLiteral("cluster"), 1}};
+    rig_factory(*this);
     saved = working;
     save_items = {
         {QStringLiteral("settings"), [](const Config& f, Config& t) { t.settings = f.settings; }},
-        {QStringLiteral("parts"), [](const Config& f, Config& t) { t.parts = f.parts; }},
+        {QStringLiteral("parts"),
+         [](const Config& f, Config& t) {
+             t.parts = f.parts;
+             t.pairs = f.pairs;
+         }},
         {QStringLiteral("outputs"),
          [](const Config& f, Config& t) {
              t.led_count = f.led_count;
              t.knob_speed = f.knob_speed;
              t.knob_dead = f.knob_dead;
+             t.axes = f.axes;
+             t.outputs = f.outputs;
+             t.groups = f.groups;
          }},
     };
 }
@@ -132,6 +164,7 @@ void State::restart() {
     // Configuration falls back to what was saved; faults and identity are the
     // simulator's and stay.
     working = saved;
+    bind_parts();
     set_hold(false);
     rails.v12_fault = 0;
     telemetry.fields.clear();
@@ -198,6 +231,45 @@ QString State::pump_state(Clock::time_point now) const {
     const bool engine = ignition.now == QLatin1String("ON") || ignition.now == QLatin1String("RUN");
     return engine && power_stage(now) == QLatin1String("AWAKE") ? QStringLiteral("running")
                                                                 : QStringLiteral("stopped");
+}
+
+int State::pair_of(const RegPart& p) const {
+    if (p.bus == 0)
+        return 0;
+    const auto moved = working.pairs.find(p.id);
+    return moved != working.pairs.end() ? moved->second : p.bus;
+}
+
+const RegPart* State::part(int id) const {
+    for (const RegPart& p : registry)
+        if (p.id == id)
+            return &p;
+    return nullptr;
+}
+
+void State::bind_parts() {
+    bound.clear();
+    for (const auto& [cls, id] : working.parts) {
+        const RegPart* p = part(id);
+        bound[cls] = {id, p ? pair_of(*p) : 0};
+    }
+    rig_health();
+}
+
+void State::rig_health() {
+    static const QStringList REPORTING = {QStringLiteral("knob"), QStringLiteral("shifter"),
+                                          QStringLiteral("wheel")};
+    for (const QString& cls : REPORTING) {
+        const auto fitted = working.parts.find(cls);
+        if (fitted == working.parts.end()) {
+            health.erase(cls);
+            continue;
+        }
+        const RegPart* p = part(fitted->second);
+        const std::pair<int, int> now{fitted->second, p ? pair_of(*p) : 0};
+        const auto b = bound.find(cls);
+        health[cls].bound = b != bound.end() && b->second == now;
+    }
 }
 
 } // namespace boardsim

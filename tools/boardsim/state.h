@@ -95,6 +95,45 @@ struct Setting {
     QString owner;
 };
 
+// One part the firmware knows. Ids are unique across classes and never reused.
+struct RegPart {
+    QString cls;
+    int id = 0;
+    QString name;
+    int bus = 0;   // the CAN pair it sits on unless moved: 1 or 2; 0 for a part not on a pair
+    QString lines; // its wires when it is not on a pair ("LIN")
+    int kbit = 0;
+    bool reads = false; // the board listens to it (an input), not only talks to it
+    QString system;     // the make of car it comes from
+};
+
+// Two parts that cannot share a pair; reported while both are fitted on one.
+struct Clash {
+    int kind = 0;
+    int a = 0;
+    int b = 0;
+    QString why; // completes "{name a} and {name b} {why}"
+};
+
+// One analog input's calibration (millivolts at the connector).
+struct AxisCfg {
+    QString shape = QStringLiteral("off");
+    int min_mv = 0, mid_mv = 2500, max_mv = 5000, dead_mv = 0;
+};
+
+// One signal output and the group whose counter drives it.
+struct OutputCfg {
+    int group = 0;
+    QString source = QStringLiteral("off");
+    int in_min = 0, in_max = 0, us_min = 0, us_max = 0;
+};
+
+struct GroupCfg {
+    QString timer;
+    QString mode = QStringLiteral("servo");
+    int period_us = 20000;
+};
+
 // Everything `save` writes. `State::saved` is what the board's flash holds,
 // `State::working` what it runs with now.
 struct Config {
@@ -103,6 +142,10 @@ struct Config {
     int led_count = 0;            // LED strip length, 0 for none
     int knob_speed = 28;
     int knob_dead = 2;
+    std::map<int, int> pairs; // part id -> the CAN pair it was moved to
+    std::array<AxisCfg, 2> axes;
+    std::vector<OutputCfg> outputs;
+    std::vector<GroupCfg> groups;
 
     Setting* setting(const QString& group, const QString& name);
     const Setting* setting(const QString& group, const QString& name) const;
@@ -170,6 +213,12 @@ struct State {
     QString power;                    // power stage word; empty: follows the telemetry link
     QString pump;                     // cluster pump word; empty: follows ignition and link
     Faults faults;
+    // The rig: the firmware's parts, the pairs they clash on, and what the
+    // drivers took when the board started (class -> part id and pair).
+    std::vector<RegPart> registry;
+    std::vector<Clash> clashes;
+    std::map<QString, std::pair<int, int>> bound;
+    int min_span_mv = 300; // the smallest calibrated travel `axis.set` and `axis.take` accept
     // Set while a mode that reads the raw byte stream holds the port (the
     // service shell): it gets the host's bytes instead of line assembly and
     // returns what the board sends back. To hand the stream back it clears
@@ -182,6 +231,13 @@ struct State {
     void take_telemetry(const QStringList& fields, Clock::time_point now);
     // What a restart does: unsaved configuration and runtime state are lost.
     void restart();
+    // The pair a part sits on now (moved or not); 0 for a part not on a pair.
+    int pair_of(const RegPart& part) const;
+    const RegPart* part(int id) const;
+    // Drivers bind the fitted parts (at start only), and the health rows follow.
+    void bind_parts();
+    // Health rows for the fitted parts that report it, bound or waiting for a restart.
+    void rig_health();
 
     int flags() const;
     QStringList io_fields(Clock::time_point now) const; // the eight `io` / "V2" fields
