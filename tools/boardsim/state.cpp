@@ -24,15 +24,29 @@ QString ignition_word(const QString& letter) {
     return {};
 }
 
+// What a board leaves the factory with, in the order `cfg.list` sends it.
 std::vector<Setting> factory_settings() {
     return {
         {"led", "brightness", "medium", "off low medium high full", "The status light", false, true,
          ""},
+        {"led", "colour", "green", "green blue cyan amber white violet",
+         "Colour of the status light while all is well", false, false, ""},
+        {"controls", "mode", "default", "default game", "Where the rig's buttons go", false, false,
+         ""},
         {"controls", "paddles", "swap", "normal swap", "Which paddle shifts up", false, false, ""},
-        {"power", "sleep", "60", "15 30 60 120 never",
-         "Seconds without telemetry before the rig sleeps", false, true, ""},
+        {"power", "mode", "default", "default eco", "What keeps the rig awake between sessions",
+         false, false, ""},
+        {"gearbox", "mode", "hold", "hold pulse", "How a gear is sent as a button", false, false,
+         ""},
+        {"gearbox", "sync", "neutral", "none neutral all", "Whose gear the dashboard shows", false,
+         false, ""},
+        {"gearbox", "timeout", "5", "1 2 5 10 30", "Seconds before the lever gives up its gear",
+         false, true, ""},
         {"gearbox", "lever", "auto", "auto manual", "How the lever's positions are read", false,
          false, "shifter"},
+        {"knob", "wrap", "off", "off on", "The menu wraps from its last item to its first", false,
+         false, "knob"},
+        {"board", "rev", "auto", "auto 1.0 1.1", "Hardware revision", true, false, ""},
         {"board", "can1.term", "on", "off on", "CAN1 termination resistor", true, false, ""},
     };
 }
@@ -87,6 +101,51 @@ int Intake::link(Clock::time_point now) const {
 
 QString Intake::field(int position) const {
     return position >= 1 && position <= fields.size() ? fields[position - 1] : QString();
+}
+
+namespace {
+// Names and positions on the telemetry line, for the simulator's log.
+struct Named {
+    const char* name;
+    int position;
+};
+QString named(const Intake& in, std::initializer_list<Named> list) {
+    if (in.lines == 0)
+        return QStringLiteral("no telemetry");
+    QStringList out;
+    for (const Named& n : list) {
+        const QString v = in.field(n.position);
+        out.append(QLatin1String(n.name) + QLatin1Char(' ') +
+                   (v.isEmpty() ? QStringLiteral("-") : v));
+    }
+    return out.join(QLatin1Char(' '));
+}
+} // namespace
+
+QString Intake::choices() const {
+    return named(*this, {{"ign", 1},
+                         {"gear", 2},
+                         {"mode", 3},
+                         {"theme", 11},
+                         {"units", 19},
+                         {"lights", 14},
+                         {"warnings", 15},
+                         {"button", 16}});
+}
+
+QString Intake::gauges() const {
+    return named(*this, {{"revs", 5},
+                         {"speed", 6},
+                         {"fuel", 4},
+                         {"coolant", 7},
+                         {"oil", 8},
+                         {"oilp", 9},
+                         {"boost", 10},
+                         {"cruise", 17},
+                         {"limit", 18},
+                         {"bright", 20},
+                         {"bar", 12},
+                         {"to", 13}});
 }
 
 int AnalogIn::mv(Clock::time_point now) const {

@@ -1,18 +1,277 @@
 #include "general_page.h"
 
+#include "dpi.h"
 #include "theme.h"
+#include "widgets.h"
 
+#include <QGridLayout>
 #include <QLabel>
-#include <QLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace pages {
 
-// The page's content arrives with its own feature; until then it shows its title.
+namespace {
+
+const QString DASH = QStringLiteral("—");
+const QString MUTED = QStringLiteral("muted");
+const QString GOOD = QStringLiteral("good");
+const QString WARN = QStringLiteral("warn");
+const QString BAD = QStringLiteral("bad");
+
+// Telemetry state word and power stage word to status kind; other words are "muted".
+const QHash<QString, QString> LINK = {{"offline", MUTED}, {"stale", WARN}, {"live", GOOD}};
+const QHash<QString, QString> POWER = {{"AWAKE", GOOD}, {"DARK", WARN}, {"OFF", MUTED}};
+
+// A note that wraps at `wrap` but may be narrower: a layout asks a label's height for its cell's
+// width, which a plain word-wrapped label with a maximum width would answer with too few lines.
+class Note : public QLabel {
+public:
+    Note(QWidget* parent, int wrap) : QLabel(parent) {
+        setTextFormat(Qt::PlainText);
+        theme::set_role(this, "PanelMuted");
+        setWordWrap(true);
+        setMaximumWidth(wrap);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    int heightForWidth(int w) const override {
+        return QLabel::heightForWidth(std::min(w, maximumWidth()));
+    }
+};
+
+// Field `i` of `key`, else `def`: a field that is there but empty reads as empty.
+QString field(const GeneralPage::Table& t, const QString& key, int i, const QString& def) {
+    const auto it = t.constFind(key);
+    if (it == t.constEnd() || i >= it->size())
+        return def;
+    return it->at(i);
+}
+
+} // namespace
+
 void GeneralPage::build() {
-    auto* heading = new QLabel(title(), this);
-    theme::set_role(heading, "Title");
-    layout()->addWidget(heading);
-    static_cast<QBoxLayout*>(layout())->addStretch(1);
+    _timer = new QTimer(this);
+    _timer->setSingleShot(true);
+    connect(_timer, &QTimer::timeout, this, &GeneralPage::_tick);
+
+    const auto scroll = widgets::scrollable(this);
+    layout()->addWidget(scroll.area);
+    auto* col = static_cast<QVBoxLayout*>(scroll.content->layout());
+
+    auto* supply = new widgets::Card(
+        scroll.content, QStringLiteral("Supply"),
+        QStringLiteral("What the connector is handing out. An empty current is not "
+                       "a zero one: it means the sense amplifier is off and nobody "
+                       "is measuring."));
+    _supply = new widgets::MetricGrid(supply->body(), {{"v12", "12 V rail", ""},
+                                                       {"ma", "12 V draw", "mA"},
+                                                       {"v5", "5 V rail", ""},
+                                                       {"vdda", "board supply", "mV"}});
+    _note = new Note(supply->body(), dpi::pad(700));
+    supply->grid()->addWidget(_supply, 0, 0, 1, 2);
+    supply->grid()->addWidget(_note, 1, 0, 1, 2);
+
+    auto* inputs = new widgets::Card(
+        scroll.content, QStringLiteral("Live inputs"),
+        QStringLiteral("The two analog pins and the servo outputs, as the board reads them right "
+                       "now."));
+    _inputs = new widgets::MetricGrid(inputs->body(), {{"adc1", "analog in 1", "mV"},
+                                                       {"adc2", "analog in 2", "mV"},
+                                                       {"pwm1", "servo out 1", "µs"},
+                                                       {"pwm2", "servo out 2", "µs"}});
+    inputs->grid()->addWidget(_inputs, 0, 0, 1, 2);
+
+    auto* running =
+        new widgets::Card(scroll.content, QStringLiteral("Running state"),
+                          QStringLiteral("Where the board is in its own power sequence, and what "
+                                         "the rig on the end of it is doing."));
+    _running = new widgets::Readout(running->body(),
+                                    {{"link", "Telemetry"},
+                                     {"power", "Power stage"},
+                                     {"pump", "Cluster pump"},
+                                     {"ign", "Ignition"},
+                                     {"selftest", "Self-test"},
+                                     {"alerts", "Alerts on panel"}},
+                                    2);
+    running->grid()->addWidget(_running, 0, 0, 1, 2);
+
+    auto* buses = new widgets::Card(
+        scroll.content, QStringLiteral("Buses"),
+        QStringLiteral("The three wires on the connector. CAN1 is only a bus at all "
+                       "once provisioning has freed its receive pin."));
+    _buses = new widgets::Readout(buses->body(),
+                                  {{"can1", "CAN1"}, {"can2", "CAN2"}, {"lin", "LIN"}}, 1);
+    buses->grid()->addWidget(_buses, 0, 0, 1, 2);
+
+    const QList<widgets::Card*> cards{supply, inputs, running, buses};
+    for (int i = 0; i < cards.size(); ++i) {
+        col->addWidget(cards[i]);
+        if (i + 1 < cards.size())
+            col->addSpacing(dpi::pad(12));
+    }
+    col->addStretch(1);
+}
+
+// ---------------------------------------------------------------- hooks
+
+void GeneralPage::on_connect(const ctl::Identity&) {
+    // The window shows the front page right after the connect hooks; that starts the poll.
+}
+
+void GeneralPage::on_disconnect() {
+    _stop();
+    _supply->blank();
+    _inputs->blank();
+    _running->blank();
+    _buses->blank();
+    _note->clear();
+}
+
+void GeneralPage::on_shown() {
+    // Two callers (the rail and a completed connect): a running poll is left alone.
+    if (_poll == Poll::stopped)
+        _tick();
+}
+
+void GeneralPage::on_hidden() {
+    _stop();
+}
+
+// ---------------------------------------------------------------- status poll
+
+void GeneralPage::_stop() {
+    _timer->stop();
+    ++_generation;
+    _poll = Poll::stopped;
+}
+
+void GeneralPage::_schedule() {
+    _poll = Poll::waiting;
+    _timer->start(STATUS_PERIOD_MS);
+}
+
+void GeneralPage::_tick() {
+    _timer->stop();
+    if (!link().is_open() || link().console) {
+        _schedule();
+        return;
+    }
+    _poll = Poll::asking;
+    const quint64 gen = _generation;
+    QPointer<GeneralPage> self(this);
+    auto* lk = &link();
+    call([lk] { return lk->demand(ctl::verb::STATUS).rows; },
+         [self, gen](const ctl::Rows& rows) {
+             if (!self || gen != self->_generation)
+                 return;
+             self->apply_status(table(rows));
+             self->_schedule();
+         },
+         // A failed or refused status is silent: the page keeps its values and asks again.
+         [self, gen](const std::exception&) {
+             if (!self || gen != self->_generation)
+                 return;
+             self->_schedule();
+         });
+}
+
+GeneralPage::Table GeneralPage::table(const ctl::Rows& rows) {
+    Table t;
+    for (const auto& [key, fields] : ctl::pairs(rows))
+        t.insert(key, fields);
+    return t;
+}
+
+void GeneralPage::apply_status(const Table& s) {
+    const QString link_word = field(s, "link", 0, DASH);
+    _running->set("link", link_word, LINK.value(link_word, MUTED));
+
+    const QString power = field(s, "power", 0, DASH);
+    _running->set("power", power, POWER.value(power, MUTED));
+
+    const QString pump = field(s, "pump", 0, DASH);
+    _running->set("pump", pump, pump == QLatin1String("running") ? GOOD : MUTED);
+
+    const QString ign_now = field(s, "ign", 0, {});
+    const QString ign_next = field(s, "ign", 1, {});
+    QString ign = field(s, "ign", 0, DASH);
+    if (!ign_next.isEmpty() && ign_next != ign_now)
+        ign += QStringLiteral(" → ") + ign_next;
+    const bool ign_off = ign_now == QLatin1String("OFF") || ign_now.isEmpty() || ign_now == DASH;
+    _running->set("ign", ign, ign_off ? MUTED : GOOD);
+
+    const bool testing = field(s, "selftest", 0, {}) == QLatin1String("1");
+    _running->set("selftest", testing ? QStringLiteral("running") : QStringLiteral("idle"),
+                  testing ? WARN : MUTED);
+
+    const QString alerts = field(s, "alerts", 0, QStringLiteral("0"));
+    _running->set("alerts", alerts,
+                  alerts == QLatin1String("0") || alerts.isEmpty() ? MUTED : WARN);
+
+    // A board that does not send the key counts as ready.
+    const bool can1_ready = field(s, "can1.ready", 0, QStringLiteral("1")) == QLatin1String("1");
+    const QString can1 = field(s, "can1", 0, DASH);
+    _buses->set("can1", can1_ready ? can1 : can1 + QStringLiteral("  (pin not freed)"),
+                !can1_ready                       ? BAD
+                : can1 == QLatin1String("normal") ? GOOD
+                                                  : MUTED);
+
+    const QString can2 = field(s, "can2", 0, DASH);
+    _buses->set("can2", can2, can2 == QLatin1String("normal") ? GOOD : MUTED);
+
+    const bool lin = field(s, "lin", 0, {}) == QLatin1String("1");
+    _buses->set("lin", lin ? QStringLiteral("normal") : QStringLiteral("off"), lin ? GOOD : MUTED);
+
+    const bool v12 = field(s, "rail.12v", 0, {}) == QLatin1String("1");
+    const QString fault = field(s, "rail.12v.fault", 0, QStringLiteral("0"));
+    const bool faulted = !(fault == QLatin1String("0") || fault.isEmpty());
+    _supply->set("v12", v12 ? QStringLiteral("ON") : QStringLiteral("OFF"),
+                 faulted ? BAD
+                 : v12   ? GOOD
+                         : MUTED);
+
+    const bool v5 = field(s, "rail.5v", 0, {}) == QLatin1String("1");
+    const bool tripped = field(s, "rail.5v", 1, QStringLiteral("0")) == QLatin1String("1");
+    _supply->set("v5", v5 ? QStringLiteral("ON") : QStringLiteral("OFF"),
+                 tripped ? BAD
+                 : v5    ? GOOD
+                         : MUTED);
+
+    _supply->set("vdda", field(s, "vdda", 0, DASH), MUTED, QStringLiteral("mV"));
+
+    QStringList notes;
+    if (fault == QLatin1String("1"))
+        notes.append(QStringLiteral("The 12 V rail is in a fault and cooling down."));
+    else if (fault == QLatin1String("2"))
+        notes.append(QStringLiteral("The 12 V rail faulted and is latched off."));
+    if (tripped)
+        notes.append(QStringLiteral("The 5 V eFuse has tripped — check what is on pin 13."));
+    // The key's presence alone says the switch reads a voltage with the rail off.
+    if (s.contains(QStringLiteral("rail.12v.switch")))
+        notes.append(QStringLiteral("The 12 V switch reads %1 mV with the rail off, which means "
+                                    "something is back-feeding it.")
+                         .arg(field(s, "rail.12v.switch", 0, {})));
+    if (!can1_ready)
+        notes.append(QStringLiteral("CAN1 is dead on this unit: nSWBOOT0 was never cleared, so the "
+                                    "receive pin is still the boot pin. Anything placed on that "
+                                    "pair is silent."));
+    _note->setText(notes.join(QStringLiteral("  ")));
+}
+
+// ---------------------------------------------------------------- live readings
+
+void GeneralPage::on_io(const ctl::Io& io) {
+    // The status answer never touches the draw, and a reading touches nothing else.
+    if (!io.ma)
+        _supply->set("ma", DASH, MUTED);
+    else
+        _supply->set("ma", QString::number(*io.ma), io.has(ctl::F_12V) ? GOOD : MUTED);
+    _inputs->set("adc1", QString::number(io.adc1_mv), MUTED);
+    _inputs->set("adc2", QString::number(io.adc2_mv), MUTED);
+    _inputs->set("pwm1", QString::number(io.pwm1_us), MUTED);
+    _inputs->set("pwm2", QString::number(io.pwm2_us), MUTED);
 }
 
 } // namespace pages

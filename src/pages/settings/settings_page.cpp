@@ -1,18 +1,258 @@
 #include "settings_page.h"
 
+#include "dpi.h"
+#include "setting_row.h"
 #include "theme.h"
+#include "widgets.h"
 
+#include <QGridLayout>
 #include <QLabel>
-#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace pages {
 
-// The page's content arrives with its own feature; until then it shows its title.
+namespace {
+
+const QString SHOW = QStringLiteral("Show service settings");
+const QString HIDE = QStringLiteral("Hide service settings");
+
+// A note that wraps at `wrap` but may be narrower: a layout asks a label's height for its cell's
+// width, which a plain word-wrapped label with a maximum width answers with too few lines.
+class Wrapped : public QLabel {
+public:
+    Wrapped(QWidget* parent, const QString& text, int wrap) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        theme::set_role(this, "PanelMuted");
+        setWordWrap(true);
+        setMaximumWidth(wrap);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    int heightForWidth(int w) const override {
+        return QLabel::heightForWidth(std::min(w, maximumWidth()));
+    }
+};
+
+// Puts widgets one under the other in a grid, each spanning its width, with a gap below.
+class Stack {
+public:
+    explicit Stack(QGridLayout* grid) : _grid(grid) {}
+    void add(QWidget* w, int below) {
+        _grid->addWidget(w, _row++, 0, 1, 2);
+        _grid->addItem(new QSpacerItem(0, below, QSizePolicy::Minimum, QSizePolicy::Fixed), _row++,
+                       0);
+    }
+
+private:
+    QGridLayout* _grid;
+    int _row = 0;
+};
+
+} // namespace
+
+GroupCopy group_copy(const QString& group) {
+    static const QHash<QString, GroupCopy> GROUPS = {
+        {"controls",
+         {"Controls",
+          "Where every button on the rig goes. Default shares them out — your dashboard gets the "
+          "ones it can actually drive, the ones marked for sound stay sound, and everything left "
+          "over is a button a game can bind. Game sends the lot to the PC instead, which is what "
+          "a game's own binding screen needs.",
+          {}}},
+        {"gearbox",
+         {"Shifter",
+          "Your lever, as a universal selector. Every position leaves the board as an ordinary "
+          "gamepad button, so it works in any game — one that models a gearbox and one that does "
+          "not.",
+          "Gearbox simulation"}},
+        {"power",
+         {"Power",
+          "When the rig switches itself off. It always follows the game: the rails come up on the "
+          "first telemetry line and go down thirty seconds after the last. The only question is "
+          "whether a control plugged into the connector keeps it awake in between.",
+          {}}},
+        {"board",
+         {"The unit itself", "Facts about this hardware, written once when it was built.", {}}},
+    };
+    return GROUPS.value(group, GroupCopy{group, {}, {}});
+}
+
 void SettingsPage::build() {
-    auto* heading = new QLabel(title(), this);
-    theme::set_role(heading, "Title");
-    layout()->addWidget(heading);
-    static_cast<QBoxLayout*>(layout())->addStretch(1);
+    const auto scroll = widgets::scrollable(this);
+    layout()->addWidget(scroll.area);
+    _column = static_cast<QVBoxLayout*>(scroll.content->layout());
+    _empty = new QLabel(scroll.content);
+    _empty->setTextFormat(Qt::PlainText);
+    theme::set_role(_empty, "Muted");
+    _empty->hide();
+    _column->addWidget(_empty);
+    _content = new QWidget(scroll.content);
+    _content->setLayout(new QVBoxLayout());
+    _content->layout()->setContentsMargins(0, 0, 0, 0);
+    _content->layout()->setSpacing(0);
+    _column->addWidget(_content);
+    _column->addStretch(1);
+}
+
+void SettingsPage::on_connect(const ctl::Identity&) {
+    reload();
+}
+
+void SettingsPage::on_disconnect() {
+    ++_generation;
+    _clear();
+    _settings.clear();
+    _empty->clear();
+    _empty->hide();
+}
+
+void SettingsPage::reload() {
+    const quint64 gen = ++_generation;
+    QPointer<SettingsPage> self(this);
+    auto* lk = &link();
+    // A failure goes to the window's report and leaves the page as it was.
+    call([lk] { return ctl::rows_as<ctl::Setting>(lk->demand(ctl::verb::CFG_LIST).rows); },
+         [self, gen](const QList<ctl::Setting>& all) {
+             if (self && gen == self->_generation)
+                 self->_loaded(all);
+         });
+}
+
+void SettingsPage::_clear() {
+    // Each card sits in a wrapper that carries its gap; the wrapper goes with it.
+    for (const auto& c : _cards)
+        if (c)
+            delete c->parentWidget();
+    _cards.clear();
+    _service_button = nullptr;
+    _service_holder = nullptr;
+    _service_open = false;
+}
+
+widgets::Card* SettingsPage::_add_card(const QString& title, const QString& note) {
+    auto* card = new widgets::Card(_content, title, note);
+    auto* col = static_cast<QVBoxLayout*>(_content->layout());
+    // Each card with its gap below, in one wrapper, so a reload removes both.
+    auto* wrap = new QWidget(_content);
+    auto* box = new QVBoxLayout(wrap);
+    box->setContentsMargins(0, 0, 0, dpi::pad(12));
+    box->setSpacing(0);
+    card->setParent(wrap);
+    box->addWidget(card);
+    col->addWidget(wrap);
+    _cards.append(card);
+    return card;
+}
+
+void SettingsPage::_loaded(const QList<ctl::Setting>& all) {
+    // Settings that belong to a fitted part are drawn under that part on My setup.
+    _settings.clear();
+    for (const auto& s : all)
+        if (s.owner.isEmpty())
+            _settings.append(s);
+
+    _clear();
+    if (_settings.isEmpty()) {
+        _empty->setText(QStringLiteral("This firmware has no settings of its own."));
+        _empty->show();
+        return;
+    }
+    _empty->clear();
+    _empty->hide();
+
+    QList<ctl::Setting> ordinary;
+    QList<ctl::Setting> service;
+    for (const auto& s : _settings)
+        (s.service ? service : ordinary).append(s);
+
+    QStringList groups;
+    for (const auto& s : ordinary)
+        if (!groups.contains(s.group))
+            groups.append(s.group);
+
+    for (const QString& g : groups) {
+        const GroupCopy copy = group_copy(g);
+        auto* card = _add_card(copy.title, copy.note);
+        Stack stack(card->grid());
+        if (!copy.heading.isEmpty()) {
+            auto* heading = new QLabel(copy.heading.toUpper(), card->body());
+            heading->setTextFormat(Qt::PlainText);
+            theme::set_role(heading, "Caption");
+            stack.add(heading, dpi::pad(12));
+        }
+        for (const auto& s : ordinary)
+            if (s.group == g)
+                stack.add(new SettingRow(card->body(), *this, s), dpi::pad(18));
+    }
+    if (!service.isEmpty())
+        _build_service(service);
+}
+
+void SettingsPage::_build_service(const QList<ctl::Setting>& service) {
+    auto* card = _add_card(QStringLiteral("Service"),
+                           QStringLiteral("Settings that say what this hardware IS, not how you "
+                                          "want it to behave. The board already knows the answers "
+                                          "and they are correct on every unit we ship."));
+    Stack stack(card->grid());
+    stack.add(new Wrapped(card->body(),
+                          QStringLiteral("Changing one of these can make a working board behave "
+                                         "like a broken one — and not straight away, which is what "
+                                         "makes it hard to connect back to this screen. Nothing "
+                                         "here needs setting unless we have asked you to."),
+                          dpi::pad(620)),
+              dpi::pad(12));
+
+    _service_button = new QPushButton(SHOW, card->body());
+    _service_button->setObjectName(QStringLiteral("service"));
+    card->grid()->addWidget(_service_button, 2, 0, Qt::AlignLeft);
+    card->grid()->addItem(
+        new QSpacerItem(0, dpi::pad(16), QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 0);
+
+    // The rows exist from the start; only the holder is hidden.
+    _service_holder = new QFrame(card->body());
+    theme::set_role(_service_holder, "Panel");
+    auto* grid = new QGridLayout(_service_holder);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(1, 1);
+    Stack rows(grid);
+    for (const auto& s : service)
+        rows.add(new SettingRow(_service_holder, *this, s), dpi::pad(18));
+    card->grid()->addWidget(_service_holder, 4, 0, 1, 2);
+    _service_holder->hide();
+    _service_open = false;
+    connect(_service_button, &QPushButton::clicked, this, &SettingsPage::toggle_service);
+}
+
+void SettingsPage::toggle_service() {
+    if (_service_holder == nullptr)
+        return;
+    _service_open = !_service_open;
+    _service_holder->setVisible(_service_open);
+    _service_button->setText(_service_open ? HIDE : SHOW);
+}
+
+QList<widgets::Card*> SettingsPage::cards() const {
+    QList<widgets::Card*> out;
+    for (const auto& c : _cards)
+        if (c)
+            out.append(c.data());
+    return out;
+}
+
+QList<SettingRow*> SettingsPage::rows() const {
+    QList<SettingRow*> out;
+    for (auto* c : cards())
+        out.append(c->findChildren<SettingRow*>());
+    return out;
+}
+
+SettingRow* SettingsPage::row(const QString& path) const {
+    for (auto* r : rows())
+        if (r->setting().path() == path)
+            return r;
+    return nullptr;
 }
 
 } // namespace pages

@@ -1,0 +1,379 @@
+#include "setting_row.h"
+
+#include "dpi.h"
+#include "page.h"
+#include "theme.h"
+#include "widgets.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <stdexcept>
+
+namespace pages {
+
+namespace {
+
+// Long enough to read at a glance; a length, not a padding, so option scaling leaves it alone.
+constexpr int SLIDER_LENGTH = 260;
+
+const QHash<QString, Help>& help_table() {
+    static const QHash<QString, Help> table = {
+        {"led brightness",
+         {"Status light",
+          "The small light on the board itself, which pulses to say what the firmware is doing. "
+          "Turn it down if the board sits where you can see it while you drive.",
+          {{"off", "Dark. A fault still lights it — a board turned down to nothing would report a "
+                   "problem by looking exactly like a board with no power, so the red fault pulse "
+                   "ignores this setting."},
+           {"low", "Visible in a dark room and no more."},
+           {"medium", "Half."},
+           {"high", "Most of the way."},
+           {"full", "As the board leaves us."}}}},
+        {"controls mode",
+         {"Controls mode",
+          "What happens to a button when you press it.",
+          {{"default",
+            "Each control goes where it belongs, worked out from what you have fitted: the ones "
+            "your dashboard can drive walk its menus, volume stays volume, and everything left "
+            "over is a button a game can bind. Nothing is ever dead — a control the dashboard "
+            "cannot use goes to the game instead. Start here."},
+           {"game", "Everything reaches the PC, including the controls that would otherwise be "
+                    "walking your dashboard. For the binding screen in a game, where every button "
+                    "has to get through to be bound. Your dashboard keeps working — the game's own "
+                    "telemetry still drives it."}}}},
+        {"power mode",
+         {"Power mode",
+          "What happens when nothing is driving the rig.",
+          {{"default", "A knob or a lever stays powered while your PC is connected, so it still "
+                       "answers between sessions — binding buttons, or using it as a remote. Start "
+                       "here."},
+           {"eco", "Everything goes off thirty seconds after the last telemetry, whatever is "
+                   "plugged in. For a rig that lives somewhere it should not sit warm and lit for "
+                   "nobody."}}}},
+        {"gearbox mode",
+         {"Gear buttons",
+          "How each gear reaches your PC.",
+          {{"hold", "Stays down the whole time that gear is selected, like the switch inside a "
+                    "real selector. Start here."},
+           {"pulse", "One tap per change, like a sequential or a paddle. For games that only "
+                     "notice a button going down."}}}},
+        {"gearbox sync",
+         {"Gear readout",
+          "Who the dashboard believes when the lever and the game disagree.",
+          {{"none", "The lever. Where you put it is what the dash shows, the way a manual box "
+                    "works."},
+           {"neutral", "The lever, except the game may force Neutral. The usual choice."},
+           {"all", "The game. The lever asks for a gear and the dash shows what the box did with "
+                   "it — including refusing reverse at speed, like an automatic."}}}},
+        {"gearbox timeout",
+         {"Neutral delay",
+          "A game that reports nothing looks the same as a game reporting Neutral, so the lever "
+          "waits this long before giving up its gear. Long enough to ride out a loading screen.",
+          {}}},
+        {"board rev",
+         {"Hardware revision",
+          "Not a preference — it is which board this is, and it is already correct. A wrong "
+          "answer drives a pin the wrong way round.",
+          {{"auto", "Read it from the board's own record. Correct on every unit we ship."},
+           {"1.0", "Force the first revision."},
+           {"1.1", "Force the second revision."}}}},
+    };
+    return table;
+}
+
+// A label that wraps at `wrap` but may be narrower: a layout asks a label's height for its
+// cell's width, which a plain word-wrapped label with a maximum width answers with too few lines.
+class Wrapped : public QLabel {
+public:
+    Wrapped(QWidget* parent, const QString& text, int wrap) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        theme::set_role(this, "PanelMuted");
+        setWordWrap(true);
+        setMaximumWidth(wrap);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    int heightForWidth(int w) const override {
+        return QLabel::heightForWidth(std::min(w, maximumWidth()));
+    }
+};
+
+// A slider that says when the user lets go of it: the left button released, or any key.
+class Slider : public QSlider {
+public:
+    Slider(QWidget* parent, std::function<void()> released)
+        : QSlider(Qt::Horizontal, parent), _released(std::move(released)) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QSlider::mouseReleaseEvent(e);
+        if (e->button() == Qt::LeftButton)
+            _released();
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        QSlider::keyReleaseEvent(e);
+        // A held key repeats its release; only the real one settles, or each repeat would send.
+        if (!e->isAutoRepeat())
+            _released();
+    }
+
+private:
+    std::function<void()> _released;
+};
+
+QLabel* label(QWidget* parent, const QString& role, const QString& text = {}) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    theme::set_role(l, role);
+    return l;
+}
+
+// `n` characters of the bold font, the widest a name can be drawn in.
+int chars_wide(const QWidget* w, int n) {
+    const theme::Theme* t = theme::of(w);
+    const QFontMetrics fm(t != nullptr ? t->FONT_BOLD : w->font());
+    return fm.horizontalAdvance(QLatin1Char('0')) * n;
+}
+
+} // namespace
+
+std::optional<Help> help_for(const QString& path) {
+    const auto& table = help_table();
+    const auto it = table.constFind(path);
+    if (it == table.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+SettingRow::SettingRow(QWidget* parent, Page& page, const ctl::Setting& setting)
+    : SettingRow(parent, page.app(), setting) {}
+
+SettingRow::SettingRow(QWidget* parent, Host& host, const ctl::Setting& setting)
+    : QFrame(parent), _host(host), _setting(setting), _control(control_for(setting)) {
+    _build();
+}
+
+SettingRow::Control SettingRow::control_for(const ctl::Setting& s) {
+    const auto n = s.choices.size();
+    if (s.scale && n > 2)
+        return Control::slider;
+    if (n == 0)
+        return Control::none;
+    return n <= 4 ? Control::segment : Control::dropdown;
+}
+
+void SettingRow::_build() {
+    theme::set_role(this, "Panel");
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    const auto help = help_for(_setting.path());
+    const QString title = help ? help->title : _setting.name;
+    const QString paragraph = help ? help->paragraph : _setting.what;
+
+    _title = label(this, "Head", title);
+    col->addWidget(_title, 0, Qt::AlignLeft);
+
+    if (!paragraph.isEmpty()) {
+        _paragraph = new Wrapped(this, paragraph, dpi::pad(620));
+        col->addSpacing(dpi::pad(3));
+        col->addWidget(_paragraph);
+        col->addSpacing(dpi::pad(9));
+    }
+
+    const QStringList& choices = _setting.choices;
+    switch (_control) {
+    case Control::slider: {
+        auto* line = new QHBoxLayout();
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(0);
+        _slider = new Slider(this, [this] { _settle(); });
+        _slider->setRange(0, static_cast<int>(choices.size()) - 1);
+        _slider->setSingleStep(1);
+        _slider->setPageStep(1);
+        _slider->setFixedWidth(SLIDER_LENGTH);
+        _slider->setFocusPolicy(Qt::StrongFocus);
+        _slider_label = label(this, "Head");
+        _slider_label->setMinimumWidth(chars_wide(this, 8));
+        line->addWidget(_slider);
+        line->addSpacing(dpi::pad(12));
+        line->addWidget(_slider_label);
+        line->addStretch(1);
+        col->addLayout(line);
+        // Moving shows the value under the handle and sends nothing; letting go sends.
+        connect(_slider, &QSlider::valueChanged, this, [this](int pos) {
+            if (_moving)
+                return;
+            const QString& v = _setting.choices.at(
+                std::clamp(pos, 0, static_cast<int>(_setting.choices.size()) - 1));
+            _shown = v;
+            _slider_label->setText(v);
+            _describe(v);
+        });
+        break;
+    }
+    case Control::segment: {
+        widgets::Segment::Options options;
+        for (const QString& c : choices)
+            options.append({c, c});
+        _segment = new widgets::Segment(this, options, [this](const QString& v) { _pick(v); });
+        col->addWidget(_segment);
+        break;
+    }
+    case Control::dropdown: {
+        _dropdown = new QComboBox(this);
+        _dropdown->setEditable(false);
+        _dropdown->addItems(choices);
+        _dropdown->setMinimumContentsLength(16);
+        _dropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        col->addWidget(_dropdown, 0, Qt::AlignLeft);
+        connect(_dropdown, &QComboBox::activated, this, [this](int i) {
+            if (i < 0 || i >= _setting.choices.size())
+                return;
+            const QString v = _setting.choices.at(i);
+            _shown = v;
+            _dropdown->setPlaceholderText({});
+            _describe(v);
+            _apply(v);
+        });
+        break;
+    }
+    case Control::none:
+        break;
+    }
+
+    // The legend keeps the board's order: a choice's row is its place among all the choices.
+    if (help && !help->lines.isEmpty()) {
+        auto* legend = new QFrame(this);
+        theme::set_role(legend, "Panel");
+        auto* grid = new QGridLayout(legend);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(0);
+        grid->setVerticalSpacing(0);
+        grid->setColumnStretch(1, 1);
+        const int name_width = chars_wide(this, 9);
+        for (int i = 0; i < choices.size(); ++i) {
+            const QString& c = choices[i];
+            QString line;
+            for (const auto& [value, text] : help->lines)
+                if (value == c)
+                    line = text;
+            if (line.isEmpty())
+                continue;
+            auto* name = label(legend, "Faint", c);
+            name->setMinimumWidth(name_width);
+            name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            auto* what = new Wrapped(legend, line, dpi::pad(540));
+            what->setContentsMargins(0, 0, 0, dpi::pad(3));
+            grid->addWidget(name, i, 0, Qt::AlignLeft | Qt::AlignTop);
+            grid->addWidget(what, i, 1);
+            _legend.insert(c, name);
+        }
+        if (!_legend.isEmpty()) {
+            col->addSpacing(dpi::pad(9));
+            col->addWidget(legend);
+        } else {
+            delete legend;
+        }
+    }
+
+    // A slider whose value in force is not among its choices rests at position 0.
+    _set_widget(_setting.value);
+}
+
+QString SettingRow::marked() const {
+    for (auto it = _legend.cbegin(); it != _legend.cend(); ++it)
+        if (theme::role_of(it.value()) == QLatin1String("Head"))
+            return it.key();
+    return {};
+}
+
+void SettingRow::_describe(const QString& value) {
+    for (auto it = _legend.cbegin(); it != _legend.cend(); ++it)
+        theme::set_role(it.value(), it.key() == value ? "Head" : "Faint");
+}
+
+void SettingRow::_set_widget(const QString& value) {
+    _shown = value;
+    const auto pos = _setting.choices.indexOf(value);
+    if (_slider != nullptr) {
+        if (pos >= 0) {
+            _moving = true;
+            _slider->setValue(static_cast<int>(pos));
+            _moving = false;
+        }
+        _slider_label->setText(value);
+    } else if (_segment != nullptr) {
+        _segment->set(value);
+    } else if (_dropdown != nullptr) {
+        // A value that is not among the entries still shows, as the box's empty-state text.
+        _dropdown->setPlaceholderText(pos >= 0 ? QString() : value);
+        _dropdown->setCurrentIndex(static_cast<int>(pos));
+    }
+    _describe(value);
+}
+
+void SettingRow::_pick(const QString& value) {
+    _segment->set(value);
+    _shown = value;
+    _describe(value);
+    _apply(value);
+}
+
+void SettingRow::_settle() {
+    const int last = static_cast<int>(_setting.choices.size()) - 1;
+    const int pos = std::clamp(_slider->value(), 0, last);
+    const QString value = _setting.choices.at(pos);
+    _set_widget(value);
+    _apply(value);
+}
+
+void SettingRow::send(const QString& value) {
+    _apply(value);
+}
+
+void SettingRow::_apply(const QString& value) {
+    const ctl::Args args{_setting.group, _setting.name, value};
+    // A value the protocol cannot carry never leaves: the control goes back to what holds.
+    try {
+        (void)ctl::encode(1, ctl::verb::CFG_SET, args);
+    } catch (const std::invalid_argument& e) {
+        _set_widget(_setting.value);
+        _host.say(first_line(QString::fromUtf8(e.what())), QStringLiteral("bad"));
+        return;
+    }
+    QPointer<SettingRow> self(this);
+    Host* host = &_host;
+    vlink::Link* lk = &_host.link();
+    const QString path = _setting.path();
+    // A failure (no answer, link closed) goes to the window's report and the control keeps the
+    // user's choice; the confirmed value stays, so a later refusal restores that.
+    _host.call([lk, args] { return lk->request(ctl::verb::CFG_SET, args); },
+               [self, host, path, value](const ctl::Reply& reply) {
+                   if (!reply.ok) {
+                       if (self)
+                           self->_set_widget(self->_setting.value);
+                       host->say(QStringLiteral("%1: %2").arg(path, *reply.error()),
+                                 QStringLiteral("bad"));
+                       return;
+                   }
+                   const QString confirmed = reply.fields.isEmpty() ? value : reply.fields.first();
+                   if (self) {
+                       self->_setting.value = confirmed;
+                       self->_set_widget(confirmed);
+                   }
+                   host->say(QStringLiteral("%1 = %2  ·  save to keep it.").arg(path, confirmed),
+                             QStringLiteral("good"));
+               });
+}
+
+} // namespace pages
