@@ -307,6 +307,10 @@ void App::set_port_var(const QString& text) {
     _port_box->setCurrentIndex(_port_box->findText(text));
 }
 
+QList<vlink::PortInfo> App::scan_ports() const {
+    return vlink::scan_ports(*_port_source);
+}
+
 void App::refresh_ports() {
     const QString previous = port_var();
     _ports = vlink::scan_ports(*_port_source);

@@ -60,17 +60,19 @@ public:
     const std::optional<ctl::Identity>& identity() const override { return _identity; }
     void say(const QString& text, const QString& kind = QStringLiteral("muted")) override;
 
-    void connect_board();
-    void disconnect_board();
+    QList<vlink::PortInfo> scan_ports() const override;
+    QString catalogue() const override { return _settings.catalogue; }
+    void connect_board() override;
+    void disconnect_board() override;
     void toggle();
-    void refresh_ports();
+    void refresh_ports() override;
     void save(bool restart = false);
     void select(const QString& title);
 
     theme::Theme& theme() { return *_theme; }
     QWidget* pages_host() const { return _pages_host; }
-    QString port_var() const;
-    void set_port_var(const QString& text);
+    QString port_var() const override;
+    void set_port_var(const QString& text) override;
     const QList<vlink::PortInfo>& port_list() const { return _ports; }
     pages::Page* page(const QString& title) const { return _by_title.value(title); }
     const QList<pages::Page*>& page_list() const { return _pages; }

@@ -26,6 +26,18 @@ public:
     virtual const std::optional<ctl::Identity>& identity() const = 0;
     virtual void say(const QString& text, const QString& kind = QStringLiteral("muted")) = 0;
 
+    // The window's ports and connection, for a page that reconnects by itself
+    // (the firmware update). `scan_ports` lists what the window's port source
+    // sees now without touching the port box.
+    virtual QList<vlink::PortInfo> scan_ports() const = 0;
+    virtual void refresh_ports() = 0;
+    virtual QString port_var() const = 0;
+    virtual void set_port_var(const QString& text) = 0;
+    virtual void connect_board() = 0;
+    virtual void disconnect_board() = 0;
+    // The firmware catalogue's endpoint, a tool setting.
+    virtual QString catalogue() const = 0;
+
     // Runs `job` on the worker; `done` gets its result on the window's
     // thread. Without `fail`, the first line of the error goes to the
     // message line as "bad".

@@ -1,0 +1,214 @@
+#include "transfer.h"
+
+#include "firmware.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTimer>
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace pages::firmware {
+
+namespace {
+
+// How often a transfer looks whether it should give up.
+constexpr int CANCEL_CHECK_MS = 100;
+
+std::runtime_error disk_error(const QString& what, const QFile& file) {
+    return std::runtime_error(
+        QStringLiteral("%1 %2: %3")
+            .arg(what, QDir::toNativeSeparators(file.fileName()), file.errorString())
+            .toStdString());
+}
+
+// Pushes what the file holds out of the system's caches onto the device.
+bool force_to_device(QFile& file) {
+#ifdef Q_OS_WIN
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+} // namespace
+
+void https_get(const QUrl& url, int timeout_ms, const Tls& tls,
+               const std::function<void(const QByteArray&)>& sink, const Cancelled& cancelled,
+               const Progress& progress) {
+    if (url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        throw NetError(QStringLiteral("%1 is not an HTTPS address")
+                           .arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeout_ms);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!tls.extra_cas.isEmpty())
+        ssl.addCaCertificates(tls.extra_cas);
+    request.setSslConfiguration(ssl);
+
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    reply->setReadBufferSize(PIECE_BYTES);
+    QEventLoop loop;
+    std::exception_ptr sink_failed;
+    bool was_cancelled = false;
+    qint64 got = 0;
+
+    auto drain = [&] {
+        if (sink_failed)
+            return;
+        try {
+            while (reply->bytesAvailable() > 0) {
+                const QByteArray piece = reply->read(PIECE_BYTES);
+                if (piece.isEmpty())
+                    break;
+                sink(piece);
+                got += piece.size();
+            }
+            if (progress) {
+                const QVariant total = reply->header(QNetworkRequest::ContentLengthHeader);
+                progress(got, total.isValid() ? total.toLongLong() : -1);
+            }
+        } catch (...) {
+            sink_failed = std::current_exception();
+            reply->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, drain);
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (cancelled && cancelled()) {
+            was_cancelled = true;
+            reply->abort();
+        }
+    });
+    watch.start(CANCEL_CHECK_MS);
+    if (!reply->isFinished())
+        loop.exec();
+    watch.stop();
+    drain();
+
+    if (sink_failed)
+        std::rethrow_exception(sink_failed);
+    if (was_cancelled)
+        throw NetError(QStringLiteral("the transfer was cancelled"));
+    if (reply->error() != QNetworkReply::NoError)
+        throw NetError(reply->errorString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        throw NetError(QStringLiteral("the server answered %1").arg(status));
+}
+
+QByteArray fetch_catalogue(const QUrl& url, const Tls& tls, const Cancelled& cancelled) {
+    QByteArray body;
+    https_get(
+        url, CATALOGUE_TIMEOUT_MS, tls,
+        [&body](const QByteArray& piece) {
+            if (body.size() + piece.size() > CATALOGUE_MAX_BYTES)
+                throw CatalogueError(QStringLiteral("the answer is too large for a release list"));
+            body += piece;
+        },
+        cancelled);
+    return body;
+}
+
+QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelled,
+                 const Progress& progress) {
+    const QDir folder(wanted.folder);
+    if (!QDir().mkpath(wanted.folder))
+        throw std::runtime_error(QStringLiteral("cannot make the folder %1")
+                                     .arg(QDir::toNativeSeparators(wanted.folder))
+                                     .toStdString());
+    const QString target = folder.filePath(wanted.name);
+    QFile part(target + QStringLiteral(".part"));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw disk_error(QStringLiteral("cannot write"), part);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    qint64 count = 0;
+    https_get(
+        wanted.url, DOWNLOAD_TIMEOUT_MS, tls,
+        [&](const QByteArray& piece) {
+            digest.addData(piece);
+            if (part.write(piece) != piece.size())
+                throw disk_error(QStringLiteral("cannot write"), part);
+            count += piece.size();
+        },
+        cancelled, progress);
+    if (!part.flush())
+        throw disk_error(QStringLiteral("cannot write"), part);
+    part.close();
+    if (const auto why = not_intact(count, QString::fromLatin1(digest.result().toHex()),
+                                    wanted.size, wanted.sha256)) {
+        part.remove();
+        throw std::runtime_error(
+            QStringLiteral("That download is not intact: %1.").arg(*why).toStdString());
+    }
+    // Replaces an older file of that name in one step.
+    std::error_code ec;
+    std::filesystem::rename(QFileInfo(part.fileName()).filesystemFilePath(),
+                            QFileInfo(target).filesystemFilePath(), ec);
+    if (ec)
+        throw std::runtime_error(QStringLiteral("cannot rename %1 to %2: %3")
+                                     .arg(QDir::toNativeSeparators(part.fileName()),
+                                          QDir::toNativeSeparators(target),
+                                          QString::fromStdString(ec.message()))
+                                     .toStdString());
+    return target;
+}
+
+void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw disk_error(QStringLiteral("cannot read"), in);
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw disk_error(QStringLiteral("cannot write"), out);
+    // Half a package on the drive is no package: take it away again.
+    auto fail = [&out](std::runtime_error e) -> std::runtime_error {
+        out.close();
+        out.remove();
+        return e;
+    };
+    for (;;) {
+        if (cancelled && cancelled())
+            throw fail(std::runtime_error("the copy was cancelled"));
+        const QByteArray piece = in.read(PIECE_BYTES);
+        if (piece.isEmpty()) {
+            if (in.error() != QFileDevice::NoError)
+                throw fail(disk_error(QStringLiteral("cannot read"), in));
+            break;
+        }
+        if (out.write(piece) != piece.size())
+            throw fail(disk_error(QStringLiteral("cannot write"), out));
+    }
+    if (!out.flush() || !force_to_device(out))
+        throw fail(disk_error(QStringLiteral("cannot write"), out));
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw fail(disk_error(QStringLiteral("cannot write"), out));
+}
+
+} // namespace pages::firmware

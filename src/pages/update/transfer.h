@@ -1,0 +1,69 @@
+// The Update page's slow work, run on the worker thread: HTTPS transfers that
+// verify the server's certificate, the checked download and the copy onto the
+// updater drive. Each watches `cancelled` so a closing window is not held up.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <stdexcept>
+
+namespace pages::firmware {
+
+inline constexpr int CATALOGUE_TIMEOUT_MS = 15000;
+inline constexpr int DOWNLOAD_TIMEOUT_MS = 60000;
+inline constexpr qint64 PIECE_BYTES = 65536;
+// A release list is a few kilobytes; anything this large is not one.
+inline constexpr qint64 CATALOGUE_MAX_BYTES = 8 * 1024 * 1024;
+
+// The server could not be reached or would not serve: no network, a name that
+// does not resolve, a time-out, a TLS failure, an HTTP error status.
+class NetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    explicit NetError(const QString& what) : std::runtime_error(what.toStdString()) {}
+};
+
+using Cancelled = std::function<bool()>;
+// Bytes so far and the total the server announced (-1 when it did not).
+using Progress = std::function<void(qint64 got, qint64 total)>;
+
+struct Tls {
+    // Trusted besides the system's authorities. Only tests set it, for their
+    // own local server; verification itself is never switched off.
+    QList<QSslCertificate> extra_cas;
+};
+
+// A GET whose body reaches `sink` in pieces of at most PIECE_BYTES. `timeout_ms`
+// bounds the connection and every wait for more data. Throws NetError; what
+// `sink` throws passes through after the transfer is aborted.
+void https_get(const QUrl& url, int timeout_ms, const Tls& tls,
+               const std::function<void(const QByteArray&)>& sink, const Cancelled& cancelled,
+               const Progress& progress = {});
+
+// The catalogue's body. Throws NetError, or CatalogueError when it is too large.
+QByteArray fetch_catalogue(const QUrl& url, const Tls& tls, const Cancelled& cancelled);
+
+struct Wanted {
+    QUrl url;
+    QString folder;  // created when missing
+    QString name;    // a bare file name
+    qint64 size = 0; // 0: not published
+    QString sha256;  // empty: not published
+};
+
+// Downloads through "{name}.part", checks it and renames it to the name;
+// returns the path. Throws NetError for the transfer, std::runtime_error for
+// the disk and for a download that is not intact (its ".part" is deleted).
+QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelled,
+                 const Progress& progress = {});
+
+// Copies `from` to `to` byte for byte and forces the data to the device before
+// returning. Throws std::runtime_error.
+void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled);
+
+} // namespace pages::firmware
