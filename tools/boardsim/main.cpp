@@ -52,8 +52,13 @@ int main(int argc, char** argv) {
         QStringLiteral("item"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Also print every telemetry line received."));
+    const QCommandLineOption drive_base(
+        QStringLiteral("drive-base"),
+        QStringLiteral("Play the bootloader's drive: after `dfu` a folder VOREN appears in this "
+                       "folder and takes a package."),
+        QStringLiteral("dir"));
     p.addOptions({name, no_announce, link_dir, proto, refuse, reason, delay, drop, garbage,
-                  save_fail, verbose});
+                  save_fail, verbose, drive_base});
     p.process(app);
 
     bool number_ok = true;
@@ -75,6 +80,7 @@ int main(int argc, char** argv) {
     o.name = p.value(name);
     o.announce = !p.isSet(no_announce);
     o.link_dir = p.value(link_dir);
+    o.drive_base = p.value(drive_base);
     boardsim::Sim sim(o);
     if (p.isSet(proto))
         sim.set_proto(p.value(proto));

@@ -1,5 +1,7 @@
 #include "sim.h"
 
+#include "updater.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -67,7 +69,10 @@ public:
         : opt(std::move(o)), verbs(default_verbs()), line_handlers(default_line_handlers()) {
         state.telemetry.stale_ms = opt.stale_ms;
         state.telemetry.offline_ms = opt.offline_ms;
+        if (!opt.drive_base.isEmpty())
+            make_updater();
     }
+    void make_updater();
     ~SimImpl() { stop(); }
 
     void start();
@@ -91,6 +96,7 @@ public:
     QStringList received;
     std::function<void(const QString&)> line_hook;
     QString link_path;
+    std::unique_ptr<Updater> updater;
 
 private:
     void _loop();
@@ -159,7 +165,30 @@ void SimImpl::start() {
     _thread = std::thread([this] { _loop(); });
 }
 
+void SimImpl::make_updater() {
+    Updater::Board b;
+    b.drop_port = [this] { call([this] { go_down(); }); };
+    b.come_back = [this] {
+        call([this] {
+            if (link_path.isEmpty())
+                return;
+            go_down();
+            state.restart();
+            come_up();
+        });
+    };
+    b.install = [this](const QString& version) {
+        std::lock_guard g(m);
+        state.identity.image = version;
+        state.identity.firmware = QStringLiteral("VOREN One firmware %1 (simulated)").arg(version);
+    };
+    updater = std::make_unique<Updater>(Updater::Options{opt.drive_base, opt.updater_step_ms}, b);
+    state.enter_updater = [this] { return updater->enter(true, state.identity.image); };
+}
+
 void SimImpl::stop() {
+    if (updater)
+        updater->stop();
     {
         std::lock_guard g(m);
         _quit = true;
@@ -536,6 +565,24 @@ void Sim::come_back() {
 
 void Sim::restart(int gap_ms) {
     _d->call([d = _d.get(), gap_ms] { d->restart_now(gap_ms); });
+}
+
+bool Sim::enter_updater() {
+    if (!_d->updater)
+        return false;
+    QString image;
+    {
+        std::lock_guard g(_d->m);
+        image = _d->state.identity.image;
+    }
+    if (!_d->updater->enter(false, image))
+        return false;
+    vanish();
+    return true;
+}
+
+QString Sim::updater_drive() const {
+    return _d->updater ? _d->updater->drive() : QString();
 }
 
 void Sim::set_delay_ms(int ms) {

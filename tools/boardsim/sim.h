@@ -22,11 +22,13 @@ public:
     struct Options {
         QString name = QStringLiteral("sim"); // announcement file name
         bool announce = true;                 // write <runtime>/voren-link/ports/<name>.json
-        QString link_dir;       // where the stable device symlink lives; empty: a temp dir
-        int stale_ms = 1000;    // telemetry quiet this long: "stale"
-        int offline_ms = 5000;  // telemetry quiet this long: "offline"
-        int io_period_ms = 100; // "V2" status lines while telemetry is live
-        int reset_gap_ms = 300; // how long the port is gone after `reset`
+        QString link_dir;          // where the stable device symlink lives; empty: a temp dir
+        int stale_ms = 1000;       // telemetry quiet this long: "stale"
+        int offline_ms = 5000;     // telemetry quiet this long: "offline"
+        int io_period_ms = 100;    // "V2" status lines while telemetry is live
+        int reset_gap_ms = 300;    // how long the port is gone after `reset`
+        QString drive_base;        // the updater drive appears as <drive_base>/VOREN; empty: none
+        int updater_step_ms = 600; // port drop, mount, verify and restart in the updater
     };
 
     Sim();
@@ -46,6 +48,12 @@ public:
     // A full restart as `reset` does it: unsaved state lost, port drops and
     // returns after `gap_ms`.
     void restart(int gap_ms = 300);
+
+    // The board restarts into its updater as if its button were held while
+    // plugging in: the port goes and the drive mounts. False without a drive base.
+    bool enter_updater();
+    // The updater drive's folder while it is mounted, else empty.
+    QString updater_drive() const;
 
     // Fault switches.
     void set_delay_ms(int ms);                           // every answer waits this long

@@ -224,6 +224,9 @@ struct State {
     // returns what the board sends back. To hand the stream back it clears
     // itself and leaves in `in` the bytes that line assembly should still see.
     std::function<QByteArray(QByteArray& in, State& state)> raw;
+    // Set by the simulator when it plays the bootloader's drive: `dfu` calls it
+    // (lock held) to restart into the updater; false when there is none.
+    std::function<bool()> enter_updater;
 
     // `pwr.set hold`: the rails follow the hold unless a fault keeps them off.
     void set_hold(bool on);
