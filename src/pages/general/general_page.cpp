@@ -72,6 +72,7 @@ void GeneralPage::build() {
     _note = new Note(supply->body(), dpi::pad(700));
     supply->grid()->addWidget(_supply, 0, 0, 1, 2);
     supply->grid()->addWidget(_note, 1, 0, 1, 2);
+    _note->hide();
 
     auto* inputs = new widgets::Card(
         scroll.content, QStringLiteral("Live inputs"),
@@ -127,6 +128,7 @@ void GeneralPage::on_disconnect() {
     _running->blank();
     _buses->blank();
     _note->clear();
+    _note->hide();
 }
 
 void GeneralPage::on_shown() {
@@ -258,6 +260,8 @@ void GeneralPage::apply_status(const Table& s) {
                                     "receive pin is still the boot pin. Anything placed on that "
                                     "pair is silent."));
     _note->setText(notes.join(QStringLiteral("  ")));
+    // An empty note takes no room under the metrics.
+    _note->setVisible(!notes.isEmpty());
 }
 
 // ---------------------------------------------------------------- live readings

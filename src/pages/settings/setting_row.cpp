@@ -259,7 +259,10 @@ void SettingRow::_build() {
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(0);
         grid->setVerticalSpacing(0);
-        grid->setColumnStretch(1, 1);
+        // The lines take the width up to their wrap length; what is left over goes past them,
+        // so the names stay a narrow column.
+        grid->setColumnStretch(1, 1000);
+        grid->setColumnStretch(2, 1);
         const int name_width = chars_wide(this, 9);
         for (int i = 0; i < choices.size(); ++i) {
             const QString& c = choices[i];

@@ -206,20 +206,19 @@ void SettingsPage::_build_service(const QList<ctl::Setting>& service) {
     _service_button = new QPushButton(SHOW, card->body());
     _service_button->setObjectName(QStringLiteral("service"));
     card->grid()->addWidget(_service_button, 2, 0, Qt::AlignLeft);
-    card->grid()->addItem(
-        new QSpacerItem(0, dpi::pad(16), QSizePolicy::Minimum, QSizePolicy::Fixed), 3, 0);
 
     // The rows exist from the start; only the holder is hidden.
     _service_holder = new QFrame(card->body());
     theme::set_role(_service_holder, "Panel");
     auto* grid = new QGridLayout(_service_holder);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // The gap under the button belongs to the holder, so it goes when the holder hides.
+    grid->setContentsMargins(0, dpi::pad(16), 0, 0);
     grid->setSpacing(0);
     grid->setColumnStretch(1, 1);
     Stack rows(grid);
     for (const auto& s : service)
         rows.add(new SettingRow(_service_holder, *this, s), dpi::pad(18));
-    card->grid()->addWidget(_service_holder, 4, 0, 1, 2);
+    card->grid()->addWidget(_service_holder, 3, 0, 1, 2);
     _service_holder->hide();
     _service_open = false;
     connect(_service_button, &QPushButton::clicked, this, &SettingsPage::toggle_service);
