@@ -1,0 +1,99 @@
+#include "slot_row.h"
+
+#include "dpi.h"
+#include "theme.h"
+#include "widgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace slots {
+
+namespace {
+// Layouts ask a label's height for its cell's width, not the width its maximum allows; a plain
+// word-wrapped label with a maximum width would get too few lines.
+class Wrapped : public QLabel {
+public:
+    Wrapped(QWidget* parent, const QString& role, const QString& text, int wrap)
+        : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        theme::set_role(this, role);
+        setWordWrap(true);
+        setMaximumWidth(wrap);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    int heightForWidth(int w) const override {
+        return QLabel::heightForWidth(std::min(w, maximumWidth()));
+    }
+};
+} // namespace
+
+QLabel* label(QWidget* parent, const QString& role, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    theme::set_role(l, role);
+    return l;
+}
+
+QLabel* wrapped(QWidget* parent, const QString& role, const QString& text, int wrap) {
+    return new Wrapped(parent, role, text, dpi::pad(wrap));
+}
+
+SlotRow::SlotRow(QWidget* parent, Owner& owner, const QString& title, const QString& subtitle)
+    : QFrame(parent), _owner(owner) {
+    theme::set_role(this, "Panel");
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setColumnStretch(1, 1);
+
+    _dot = new widgets::Dot(this, QStringLiteral("good"));
+    auto* dot_box = new QVBoxLayout();
+    dot_box->setContentsMargins(0, dpi::pad(4), dpi::pad(12), 0);
+    dot_box->addWidget(_dot, 0, Qt::AlignTop);
+    dot_box->addStretch(1);
+    grid->addLayout(dot_box, 0, 0, 2, 1);
+
+    auto* head = new QHBoxLayout();
+    head->setContentsMargins(0, 0, 0, 0);
+    _title = label(this, "Head", title);
+    _remove = new QPushButton(QStringLiteral("Remove"), this);
+    theme::set_role(_remove, "Danger");
+    _remove->setCursor(Qt::PointingHandCursor);
+    head->addWidget(_title);
+    head->addStretch(1);
+    head->addWidget(_remove);
+    grid->addLayout(head, 0, 1);
+
+    auto* sub = wrapped(this, "PanelMuted", subtitle, 600);
+    sub->setContentsMargins(0, dpi::pad(2), 0, 0);
+    grid->addWidget(sub, 1, 1);
+
+    _body = new QFrame(this);
+    theme::set_role(_body, "Panel");
+    _column = new QVBoxLayout(_body);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    grid->addItem(new QSpacerItem(0, dpi::pad(10), QSizePolicy::Minimum, QSizePolicy::Fixed), 2, 0);
+    grid->addWidget(_body, 3, 0, 1, 2);
+
+    connect(_remove, &QPushButton::clicked, this, [this] { remove(); });
+}
+
+void SlotRow::place(QWidget* w, int gap) {
+    if (gap > 0 && _column->count() > 0)
+        _column->addSpacing(dpi::pad(gap));
+    _column->addWidget(w);
+}
+
+void SlotRow::place(QLayout* l, int gap) {
+    if (gap > 0 && _column->count() > 0)
+        _column->addSpacing(dpi::pad(gap));
+    _column->addLayout(l);
+}
+
+} // namespace slots
