@@ -1,0 +1,176 @@
+#include "preset_card.h"
+
+#include "devices_page.h"
+#include "dialogs.h"
+#include "dpi.h"
+#include "slot_row.h"
+#include "theme.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace pages {
+
+namespace {
+const QString TITLE = QStringLiteral("Preset");
+}
+
+PresetCard::PresetCard(QWidget* parent, DevicesPage& page)
+    : widgets::Card(parent, QStringLiteral("Preset"),
+                    QStringLiteral("A whole rig in one go. The looms we sell are labelled with the "
+                                   "code beside each line — read the label, pick the line. Or "
+                                   "load one somebody sent you.")),
+      _page(page) {
+    _box = new QComboBox(body());
+    _box->setMinimumContentsLength(46);
+    _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    grid()->addWidget(_box, 0, 0, 1, 2, Qt::AlignLeft);
+    connect(_box, &QComboBox::currentIndexChanged, this, [this] { _show_note(); });
+
+    _hint = slots::wrapped(body(), "PanelMuted", {}, 600);
+    _hint->setContentsMargins(0, dpi::pad(6), 0, 0);
+    grid()->addWidget(_hint, 1, 0, 1, 2);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, dpi::pad(12), 0, 0);
+    buttons->setSpacing(dpi::pad(8));
+    _use = new QPushButton(QStringLiteral("Use this preset"), body());
+    theme::set_role(_use, "Accent");
+    _load = new QPushButton(QStringLiteral("Load a file…"), body());
+    _save = new QPushButton(QStringLiteral("Save this rig…"), body());
+    for (auto* b : {_use, _load, _save})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    grid()->addLayout(buttons, 2, 0, 1, 2);
+
+    connect(_use, &QPushButton::clicked, this, [this] { use(); });
+    connect(_load, &QPushButton::clicked, this, [this] { load_file(); });
+    connect(_save, &QPushButton::clicked, this, [this] { save_rig(); });
+}
+
+void PresetCard::set_list(const QList<presets::Preset>& list) {
+    _list = list;
+    _renew();
+    _box->setCurrentIndex(-1);
+}
+
+void PresetCard::_renew() {
+    // The selection is by position, so two entries with one label stay apart.
+    const int at = _box->currentIndex();
+    const QSignalBlocker quiet(_box);
+    _box->clear();
+    for (const auto& p : _list)
+        _box->addItem(p.label());
+    _box->setCurrentIndex(at < _list.size() ? at : -1);
+    _show_note();
+}
+
+void PresetCard::_show_note() {
+    const int at = _box->currentIndex();
+    _hint->setText(at >= 0 && at < _list.size() ? _list[at].note : QString());
+}
+
+void PresetCard::_add(const presets::Preset& preset, bool select) {
+    _list.append(preset);
+    _renew();
+    if (select)
+        _box->setCurrentIndex(static_cast<int>(_list.size()) - 1);
+}
+
+void PresetCard::use() {
+    const int at = _box->currentIndex();
+    if (at < 0 || at >= _list.size())
+        return;
+    const presets::Preset preset = _list[at];
+    // The parts as the page knows them now; the worker gets its own copy.
+    const QList<ctl::Device> known = _page.devices();
+    auto* lk = &_page.link();
+    QPointer<DevicesPage> page(&_page);
+    // A board that falls silent ends the run; the window's default report says so once.
+    _page.call([preset, known, lk] { return presets::apply(preset, *lk, known); },
+               [page, label = preset.label()](const presets::Applied& got) {
+                   if (!page)
+                       return;
+                   for (const auto& line : got.renamed)
+                       page->say(line, QStringLiteral("muted"));
+                   if (got.ok())
+                       page->say(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
+                                     .arg(label)
+                                     .arg(got.done.size()),
+                                 QStringLiteral("good"));
+                   else
+                       page->say(got.failed.join(QStringLiteral("  ·  ")), QStringLiteral("bad"));
+                   page->reload();
+               });
+}
+
+void PresetCard::load_file() {
+    const QString path =
+        _page.app().dialogs().open_file(this, QStringLiteral("Open a preset"), {},
+                                        QStringLiteral("VOREN preset (*.json);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    presets::Preset preset;
+    try {
+        preset = presets::load(path);
+    } catch (const presets::FormatError& e) {
+        _page.app().dialogs().error(
+            this, TITLE,
+            e.message().isEmpty() ? QStringLiteral("That file is not a preset.") : e.message());
+        return;
+    } catch (const std::exception& e) {
+        _page.app().dialogs().error(this, TITLE, QString::fromUtf8(e.what()));
+        return;
+    }
+    _add(preset, true);
+    _page.say(QStringLiteral("Loaded %1.  Use this preset to apply it.").arg(preset.label()),
+              QStringLiteral("good"));
+}
+
+void PresetCard::save_rig() {
+    const auto& p = _page;
+    const bool parts = std::any_of(p.devices().begin(), p.devices().end(),
+                                   [](const ctl::Device& d) { return d.chosen; });
+    const bool inputs = std::any_of(p.axes().begin(), p.axes().end(),
+                                    [](const ctl::Axis& a) { return a.fitted(); });
+    const bool outputs = std::any_of(p.servos().begin(), p.servos().end(), [](const ctl::Servo& s) {
+        return s.source != QLatin1String("off");
+    });
+    if (!parts && !inputs && !outputs && p.leds() == 0) {
+        _page.say(QStringLiteral("Nothing fitted to save."), QStringLiteral("bad"));
+        return;
+    }
+    QString path = _page.app().dialogs().save_file(this, QStringLiteral("Save this rig"),
+                                                   QStringLiteral("my-rig.json"),
+                                                   QStringLiteral("VOREN preset (*.json)"));
+    if (path.isEmpty())
+        return;
+    // The dialog's default extension: a name typed without one gets ".json".
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".json");
+    const QFileInfo file(path);
+    // What is saved is what is shown: the page's own records, not a fresh read.
+    const presets::Preset preset = presets::from_devices(
+        p.devices(), file.completeBaseName(), {}, p.axes(), p.groups(), p.servos(), p.leds());
+    try {
+        presets::save(preset, path);
+    } catch (const std::exception& e) {
+        _page.app().dialogs().error(this, TITLE, QString::fromUtf8(e.what()));
+        return;
+    }
+    _add(preset, false);
+    const int extra =
+        static_cast<int>(preset.axes.size() + preset.signals.size()) + (preset.leds > 0 ? 1 : 0);
+    QString what = QStringLiteral("%1 parts").arg(preset.parts.size());
+    if (extra > 0)
+        what += QStringLiteral(" and %1 on the connector").arg(extra);
+    _page.say(QStringLiteral("Saved %1 to %2.").arg(what, file.fileName()), QStringLiteral("good"));
+}
+
+} // namespace pages
