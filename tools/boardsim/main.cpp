@@ -5,9 +5,52 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A scripted press: which report carries it, its bit (or hat position) and
+// what a person sees on the rig.
+struct Press {
+    enum { pad, aux, hat } report;
+    int bit;
+    const char* name;
+};
+
+const Press SCRIPT[] = {
+    {Press::pad, 0, "gamepad Press"},
+    {Press::aux, 2, "rotary controller Menu"},
+    {Press::aux, 13, "gear selector P"},
+    {Press::aux, 18, "emulated gearbox P"},
+    {Press::aux, 33, "wheel Press"},
+    {Press::aux, 46, "wheel Rock--"},
+    {Press::hat, 3, "hat E"},
+};
+constexpr int PRESS_HOLD_MS = 400;
+
+void set_press(boardsim::State& st, const Press& p, bool down) {
+    switch (p.report) {
+    case Press::pad:
+        st.buttons.pad = down ? st.buttons.pad | (1U << p.bit) : st.buttons.pad & ~(1U << p.bit);
+        break;
+    case Press::aux:
+        st.buttons.aux = down ? st.buttons.aux | (std::uint64_t(1) << p.bit)
+                              : st.buttons.aux & ~(std::uint64_t(1) << p.bit);
+        break;
+    case Press::hat:
+        st.buttons.hat = down ? p.bit : 0;
+        break;
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -52,19 +95,29 @@ int main(int argc, char** argv) {
         QStringLiteral("item"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Also print every telemetry line received."));
+    const QCommandLineOption press_every(
+        QStringLiteral("press-every"),
+        QStringLiteral("Press one of the rig's controls for a moment every this many seconds, "
+                       "taking turns, so the Test bench's lamps have something to show."),
+        QStringLiteral("s"));
     const QCommandLineOption drive_base(
         QStringLiteral("drive-base"),
         QStringLiteral("Play the bootloader's drive: after `dfu` a folder VOREN appears in this "
                        "folder and takes a package."),
         QStringLiteral("dir"));
     p.addOptions({name, no_announce, link_dir, proto, refuse, reason, delay, drop, garbage,
-                  save_fail, verbose, drive_base});
+                  save_fail, verbose, press_every, drive_base});
     p.process(app);
 
     bool number_ok = true;
     const int delay_ms = p.isSet(delay) ? p.value(delay).toInt(&number_ok) : 0;
     if (!number_ok || delay_ms < 0) {
         std::fprintf(stderr, "voren-sim: --delay-ms wants a whole number of milliseconds\n");
+        return 2;
+    }
+    const double press_s = p.isSet(press_every) ? p.value(press_every).toDouble(&number_ok) : 0;
+    if (!number_ok || press_s < 0) {
+        std::fprintf(stderr, "voren-sim: --press-every wants a number of seconds\n");
         return 2;
     }
 
@@ -92,10 +145,34 @@ int main(int argc, char** argv) {
     if (p.isSet(save_fail))
         sim.set_save_fail(p.value(save_fail));
     const bool all_lines = p.isSet(verbose);
-    sim.set_line_hook([all_lines](const QString& line) {
-        if (!all_lines && line.startsWith(QLatin1String("V1;")))
+    // The snapshot the board keeps from the telemetry lines, printed when a
+    // choice, a bit or the held button changes, and at most once a second
+    // for gauges alone, so a sweep does not flood the log.
+    QString told_choices;
+    QString told_gauges;
+    auto told_at = std::chrono::steady_clock::time_point{};
+    sim.set_line_hook([&, all_lines](const QString& line) {
+        const bool telemetry = line.startsWith(QLatin1String("V1;"));
+        if (all_lines || !telemetry) {
+            std::printf("%s\n", qPrintable(line));
+            std::fflush(stdout);
+        }
+        if (!telemetry)
             return;
-        std::printf("%s\n", qPrintable(line));
+        QString choices;
+        QString gauges;
+        sim.with_state([&](boardsim::State& st) {
+            choices = st.telemetry.choices();
+            gauges = st.telemetry.gauges();
+        });
+        const auto now = std::chrono::steady_clock::now();
+        const bool settled = choices != told_choices;
+        if (!settled && (gauges == told_gauges || now - told_at < std::chrono::seconds(1)))
+            return;
+        told_choices = choices;
+        told_gauges = gauges;
+        told_at = now;
+        std::printf("telemetry: %s | %s\n", qPrintable(choices), qPrintable(gauges));
         std::fflush(stdout);
     });
 
@@ -108,8 +185,41 @@ int main(int argc, char** argv) {
     std::printf("voren-sim: serving on %s\n", qPrintable(sim.device()));
     std::fflush(stdout);
 
+    std::mutex press_m;
+    std::condition_variable press_cv;
+    bool stopping = false;
+    std::thread presser;
+    if (press_s > 0) {
+        presser = std::thread([&] {
+            const auto every = std::chrono::milliseconds(qint64(press_s * 1000));
+            const auto hold = std::chrono::milliseconds(PRESS_HOLD_MS);
+            std::unique_lock lk(press_m);
+            for (std::size_t i = 0;; i = (i + 1) % std::size(SCRIPT)) {
+                if (press_cv.wait_for(lk, every, [&] { return stopping; }))
+                    return;
+                const Press& press = SCRIPT[i];
+                sim.with_state([&](boardsim::State& st) { set_press(st, press, true); });
+                std::printf("voren-sim: pressing %s\n", press.name);
+                std::fflush(stdout);
+                const bool quit = press_cv.wait_for(lk, hold, [&] { return stopping; });
+                sim.with_state([&](boardsim::State& st) { set_press(st, press, false); });
+                if (quit)
+                    return;
+            }
+        });
+    }
+
     int sig = 0;
     sigwait(&stop_signals, &sig);
+    if (presser.joinable()) {
+        {
+            std::lock_guard g(press_m);
+            stopping = true;
+        }
+        press_cv.notify_all();
+        presser.join();
+    }
+    sim.set_line_hook({});
     sim.stop();
     std::printf("voren-sim: stopped\n");
     return 0;

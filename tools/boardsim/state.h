@@ -72,6 +72,11 @@ struct Intake {
     // Field by its position on the line, counted from 1 as the line's table
     // counts them (1 ignition ... 20 backlight); empty when never sent.
     QString field(int position) const;
+    // The snapshot as a person reads it: the settled choices and bits first
+    // ("ign R gear P mode A theme D units 0 lights 0 warnings 0 button 0"),
+    // then the gauges ("revs 800 speed 0 ..."); "no telemetry" before any.
+    QString choices() const;
+    QString gauges() const;
 };
 
 // One analog pin: a slow sine around a centre unless frozen at fixed_mv.
@@ -159,7 +164,7 @@ struct SaveItem {
 
 struct Buttons {
     std::uint32_t pad = 0; // pad buttons, bit per button
-    std::uint32_t aux = 0; // auxiliary buttons
+    std::uint64_t aux = 0; // auxiliary buttons (bits 0 to 46)
     int hat = 0;           // 0 centre, 1..8 clockwise from north
     bool axes_live = false;
 };
@@ -227,6 +232,10 @@ struct State {
     // Set by the simulator when it plays the bootloader's drive: `dfu` calls it
     // (lock held) to restart into the updater; false when there is none.
     std::function<bool()> enter_updater;
+    // Every byte a raw mode took, oldest dropped beyond RAW_IN_MAX: what the
+    // host's keys looked like on the wire.
+    static constexpr int RAW_IN_MAX = 65536;
+    QByteArray raw_in;
 
     // `pwr.set hold`: the rails follow the hold unless a fault keeps them off.
     void set_hold(bool on);
