@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -363,6 +364,11 @@ private Q_SLOTS:
         page(*w)->download();
         const QString part = QDir(downloads()).filePath(QStringLiteral("big.rfu.part"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(part).size() > 0, 10000);
+        // A quarter of the body came before the server stalled; the bar says so.
+        auto* bar = w->findChild<QProgressBar*>(QStringLiteral("download_progress"));
+        QVERIFY(bar->isVisibleTo(page(*w)));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 25, 5000);
+        QVERIFY(!button(*w, "download")->isEnabled()); // one download at a time
         QCOMPARE(server->open_connections(), 1);
         w->close();
         // The transfer is dropped as the window closes, not left running behind it.
