@@ -22,13 +22,13 @@ public:
     struct Options {
         QString name = QStringLiteral("sim"); // announcement file name
         bool announce = true;                 // write <runtime>/voren-link/ports/<name>.json
-        QString link_dir;          // where the stable device symlink lives; empty: a temp dir
-        int stale_ms = 1000;       // telemetry quiet this long: "stale"
-        int offline_ms = 5000;     // telemetry quiet this long: "offline"
-        int io_period_ms = 100;    // "V2" status lines while telemetry is live
-        int reset_gap_ms = 300;    // how long the port is gone after `reset`
-        QString drive_base;        // the updater drive appears as <drive_base>/VOREN; empty: none
-        int updater_step_ms = 600; // port drop, mount, verify and restart in the updater
+        QString link_dir;           // where the stable device symlink lives; empty: a temp dir
+        int stale_ms = 1000;        // telemetry quiet this long: "stale"
+        int offline_ms = 5000;      // telemetry quiet this long: "offline"
+        int io_period_ms = 100;     // "V2" status lines while telemetry is live
+        int reset_gap_ms = 300;     // how long the port is gone after `reset`
+        QString drive_base;         // the updater drive appears as <drive_base>/VOREN; empty: none
+        int updater_step_ms = 1000; // port drop, mount, verify and restart in the updater
     };
 
     Sim();
