@@ -7,7 +7,7 @@
 namespace app {
 
 inline const QString DEFAULT_CATALOGUE =
-    QStringLiteral("https://firmware.voren.example/api/firmware");
+    QStringLiteral("https://firmware.voren.invalid/api/firmware?product=voren-one");
 
 struct ToolSettings {
     QString catalogue = DEFAULT_CATALOGUE;
