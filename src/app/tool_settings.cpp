@@ -12,7 +12,6 @@ namespace app {
 
 ToolSettings ToolSettings::load(const QString& path) {
     ToolSettings s;
-    s.handover = vlink::DEFAULT_HANDOVER;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return s;
     QSettings ini(path, QSettings::IniFormat);

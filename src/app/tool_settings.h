@@ -2,6 +2,8 @@
 // platform's configuration folder and never written.
 #pragma once
 
+#include "link.h"
+
 #include <QString>
 
 namespace app {
@@ -11,7 +13,7 @@ inline const QString DEFAULT_CATALOGUE =
 
 struct ToolSettings {
     QString catalogue = DEFAULT_CATALOGUE;
-    QString handover;
+    QString handover = vlink::DEFAULT_HANDOVER;
 
     // Missing file or keys give the defaults; a handover line that is not
     // eleven upper-case letters, digits or underscores is ignored.
