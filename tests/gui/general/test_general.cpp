@@ -48,14 +48,24 @@ class TestGeneral : public QObject {
     FixedPorts ports;
     FakeDialogs dialogs;
 
-    // When each `status` request reached the board, in milliseconds since the test began.
-    QMutex stamps_lock;
-    QList<qint64> stamps;
+    // Every request verb that reached the board, with when it came (ms since the test began).
+    QMutex requests_lock;
+    QList<QPair<QString, qint64>> requests;
     QElapsedTimer clock;
 
+    // When each of this page's `status` requests reached the board. At connect, My setup loads
+    // (its load asks `status` too) before Settings asks `cfg.list`, and the front page is shown
+    // only after every page's connect hook: the page's requests are those after `cfg.list`.
     QList<qint64> status_stamps() {
-        QMutexLocker g(&stamps_lock);
-        return stamps;
+        QMutexLocker g(&requests_lock);
+        QList<qint64> out;
+        bool listed = false;
+        for (const auto& [verb, at] : requests) {
+            listed = listed || verb == QLatin1String("cfg.list");
+            if (listed && verb == QLatin1String("status"))
+                out.append(at);
+        }
+        return out;
     }
 
     std::unique_ptr<app::App> make_app() {
@@ -97,15 +107,15 @@ private Q_SLOTS:
         o.announce = false;
         sim = std::make_unique<boardsim::Sim>(o);
         {
-            QMutexLocker g(&stamps_lock);
-            stamps.clear();
+            QMutexLocker g(&requests_lock);
+            requests.clear();
         }
         clock.start();
         sim->set_line_hook([this](const QString& line) {
-            if (line.section(';', 2, 2) == QLatin1String("status")) {
-                QMutexLocker g(&stamps_lock);
-                stamps.append(clock.elapsed());
-            }
+            if (!line.startsWith(QLatin1String("VL;")))
+                return;
+            QMutexLocker g(&requests_lock);
+            requests.append({line.section(';', 2, 2), clock.elapsed()});
         });
         sim->start();
         dialogs = FakeDialogs{};
