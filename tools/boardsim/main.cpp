@@ -93,8 +93,9 @@ int main(int argc, char** argv) {
         QStringLiteral("save-fail"),
         QStringLiteral("`save` reports this item unwritten (settings, parts, outputs)."),
         QStringLiteral("item"));
-    const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Also print every telemetry line received."));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Also print every telemetry line and `pad` request received."));
     const QCommandLineOption press_every(
         QStringLiteral("press-every"),
         QStringLiteral("Press one of the rig's controls for a moment every this many seconds, "
@@ -153,7 +154,10 @@ int main(int argc, char** argv) {
     auto told_at = std::chrono::steady_clock::time_point{};
     sim.set_line_hook([&, all_lines](const QString& line) {
         const bool telemetry = line.startsWith(QLatin1String("V1;"));
-        if (all_lines || !telemetry) {
+        // The Test bench asks `pad` ten times a second: only the presses are news.
+        const bool poll =
+            line.startsWith(QLatin1String("VL;")) && line.endsWith(QLatin1String(";pad"));
+        if (all_lines || (!telemetry && !poll)) {
             std::printf("%s\n", qPrintable(line));
             std::fflush(stdout);
         }

@@ -133,7 +133,9 @@ void ConsolePage::build() {
     _view->setReadOnly(true);
     _view->setUndoRedoEnabled(false);
     // Keys reach the board, not the view: only the shell's echo shows a key.
-    _view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Keyboard selection is never reached (the filter takes every key); it is
+    // what makes a read-only view draw its caret, which marks the shell's cursor.
+    _view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     _view->setFocusPolicy(Qt::StrongFocus);
     _view->setAttribute(Qt::WA_InputMethodEnabled, false);
     _view->setTabChangesFocus(false);
