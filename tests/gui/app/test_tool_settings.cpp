@@ -1,0 +1,54 @@
+// The tool's own settings file: read once, defaults when absent, odd values ignored.
+#include "tool_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestToolSettings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reads_file_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("catalogue");
+        QTest::addColumn<QString>("handover");
+        const QString def_cat = app::DEFAULT_CATALOGUE;
+        const QString def_hand = QStringLiteral("K7ZU_WO_TRB");
+        QTest::newRow("empty file") << QByteArray() << def_cat << def_hand;
+        QTest::newRow("both set")
+            << QByteArray(
+                   "catalogue=https://fw.test/api/firmware\n[console]\nhandover=ABCDEFGHIJ_\n")
+            << QStringLiteral("https://fw.test/api/firmware") << QStringLiteral("ABCDEFGHIJ_");
+        // A handover line the board could not take is never sent.
+        QTest::newRow("handover too short")
+            << QByteArray("[console]\nhandover=ABC\n") << def_cat << def_hand;
+        QTest::newRow("handover lower case")
+            << QByteArray("[console]\nhandover=abcdefghij_\n") << def_cat << def_hand;
+        QTest::newRow("blank catalogue") << QByteArray("catalogue=  \n") << def_cat << def_hand;
+    }
+    void reads_file() {
+        QFETCH(QByteArray, ini);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("voren-link.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        const auto s = app::ToolSettings::load(path);
+        QTEST(s.catalogue, "catalogue");
+        QTEST(s.handover, "handover");
+    }
+
+    void missing_file_gives_defaults_and_is_not_created() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("none.ini"));
+        const auto s = app::ToolSettings::load(path);
+        QCOMPARE(s.catalogue, app::DEFAULT_CATALOGUE);
+        QCOMPARE(s.handover, QStringLiteral("K7ZU_WO_TRB"));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_MAIN(TestToolSettings)
+#include "test_tool_settings.moc"
