@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
