@@ -334,6 +334,11 @@ QString builtin_dir() {
             base.setPath(base.filePath(QStringLiteral("../Resources")));
 #endif
         dir = QDir::cleanPath(base.filePath(QStringLiteral("presets")));
+        // An installed program keeps its data under share/, beside bin/.
+        const QString installed =
+            QDir::cleanPath(base.filePath(QStringLiteral("../share/voren-link/presets")));
+        if (!QDir(dir).exists() && QDir(installed).exists())
+            dir = installed;
     }
     return dir;
 }

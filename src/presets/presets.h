@@ -146,7 +146,7 @@ Preset load(const QString& path);
 void save(const Preset& preset, const QString& path);
 
 // The `presets` folder beside the program (inside the bundle's resources on
-// macOS), worked out once.
+// macOS), else an installed copy's share/voren-link/presets; worked out once.
 QString builtin_dir();
 // The presets in `dir` (by default builtin_dir()): every "*.json" name in
 // plain character-code order, each loaded; a file that fails is skipped, a

@@ -1,0 +1,106 @@
+# Installation and the Debian package.
+#
+# The program looks for its data beside itself first (a build tree) and then
+# in ../share/voren-link (an installed copy), so an install puts it there:
+#
+#   bin/voren-link
+#   share/voren-link/assets/*.png         logo at eight scales, window icons
+#   share/voren-link/presets/*.json       built-in presets
+#   share/applications/voren-link.desktop
+#   share/icons/hicolor/<size>/apps/voren-link.{png,svg}
+#   share/metainfo/io.voren.Link.metainfo.xml
+#
+# Two components: "app" is the tool itself, "sim" the simulated board for
+# trying the tool without one. `cmake --install <build> --component app`
+# installs the tool alone; the .deb carries both.
+
+include(GNUInstallDirs)
+
+set(VOREN_APP_ID "io.voren.Link")
+set(VOREN_DATA_DIR "${CMAKE_INSTALL_DATADIR}/voren-link")
+set(_voren_pkg "${PROJECT_SOURCE_DIR}/packaging")
+
+install(TARGETS voren-link RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT app)
+
+# Only the images the window loads; assets/src holds their drawings.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/"
+        DESTINATION "${VOREN_DATA_DIR}/assets"
+        COMPONENT app
+        FILES_MATCHING PATTERN "*.png"
+        PATTERN "src" EXCLUDE)
+
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/presets/"
+        DESTINATION "${VOREN_DATA_DIR}/presets"
+        COMPONENT app
+        FILES_MATCHING PATTERN "*.json")
+
+install(FILES "${_voren_pkg}/voren-link.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications"
+        COMPONENT app)
+
+install(FILES "${_voren_pkg}/${VOREN_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo"
+        COMPONENT app)
+
+# The desktop's icon theme gets the same images the window uses, named after
+# the program, plus the drawing for any other size.
+foreach(_size 16 32 48 256)
+    install(FILES "${PROJECT_SOURCE_DIR}/assets/voren-${_size}.png"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps"
+            RENAME voren-link.png
+            COMPONENT app)
+endforeach()
+install(FILES "${PROJECT_SOURCE_DIR}/assets/src/icon.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME voren-link.svg
+        COMPONENT app)
+
+install(TARGETS voren-sim RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT sim)
+
+# --- CPack: one .deb with both components ---------------------------------
+
+set(CPACK_PACKAGE_NAME "voren-link")
+set(CPACK_PACKAGE_VENDOR "VOREN")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "VOREN Link maintainers <link@voren.io>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "configuration and diagnostics tool for the VOREN One board")
+set(CPACK_PACKAGE_DESCRIPTION
+    "VOREN Link configures the VOREN One, a USB board that joins parts taken out of a car \
+(instrument cluster, rotary controller, gear selector, steering-wheel buttons) and \
+parts on its own connector (pedals, gauges, an LED strip) to a PC running a racing game. \
+It shows what the board reports, builds the rig part by part with presets, changes the \
+board's settings, drives the cluster by hand, opens the board's service shell and \
+updates its firmware.\n\
+The package also holds voren-sim, a simulated board for trying the tool without one.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "voren-link")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+# Tests and benchmarks install nothing; list the components anyway so a
+# stray install() elsewhere cannot slip into the package.
+set(CPACK_COMPONENTS_ALL app sim)
+set(CPACK_DEB_COMPONENT_INSTALL OFF)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_RELEASE "1")
+# dpkg-shlibdeps works out the libraries (Qt, libstdc++); what the program
+# loads at run time rather than links is named here: the window-system
+# plugins, a font the style can find, and the CA list for the firmware
+# catalogue's HTTPS.
+find_program(VOREN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(VOREN_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core")
+else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
+libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libstdc++6 (>= 12), libc6 (>= 2.34), \
+qt6-qpa-plugins, fonts-dejavu-core")
+endif()
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
+
+include(CPack)
