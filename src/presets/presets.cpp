@@ -301,7 +301,9 @@ Preset load(const QString& path) {
     Json j;
     try {
         j = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only parse errors: a number too large for a double is the
+        // library's out_of_range, and is just as much not a preset.
         throw FormatError(QStringLiteral("not valid JSON: ") + parse_account(e.what()));
     }
     return Preset::from_json(j);
