@@ -65,14 +65,18 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "VOREN Link maintainers <link@voren.io>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "configuration and diagnostics tool for the VOREN One board")
-set(CPACK_PACKAGE_DESCRIPTION
-    "VOREN Link configures the VOREN One, a USB board that joins parts taken out of a car \
-(instrument cluster, rotary controller, gear selector, steering-wheel buttons) and \
-parts on its own connector (pedals, gauges, an LED strip) to a PC running a racing game. \
-It shows what the board reports, builds the rig part by part with presets, changes the \
-board's settings, drives the cluster by hand, opens the board's service shell and \
-updates its firmware.\n\
-The package also holds voren-sim, a simulated board for trying the tool without one.")
+# Debian's control file wants the long description in short lines.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "VOREN Link configures the VOREN One, a USB board that joins parts taken"
+    "out of a car (instrument cluster, rotary controller, gear selector,"
+    "steering-wheel buttons) and the pedals, gauges and LED strip on its own"
+    "connector to a PC running a racing game. It shows what the board reports,"
+    "builds the rig part by part with presets, changes the board's settings,"
+    "drives the cluster by hand, opens the board's service shell and updates"
+    "its firmware."
+    ""
+    "The package also holds voren-sim, a simulated board for trying the tool"
+    "without one.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "voren-link")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB")
