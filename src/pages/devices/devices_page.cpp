@@ -275,6 +275,7 @@ void DevicesPage::reload() {
 }
 
 void DevicesPage::_loaded(const Loaded& got) {
+    ++_loads;
     _devices = got.devices;
     _conflicts = got.conflicts;
     _health_reading = got.health;

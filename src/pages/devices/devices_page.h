@@ -88,6 +88,8 @@ public:
     enum class Beat { stopped, waiting, asking };
     Beat health_beat() const { return _health.state; }
     Beat connector_beat() const { return _connector.state; }
+    // How many loads have come back and been shown (for tests that wait for one).
+    int loads() const { return _loads; }
 
     // What the page holds, as last loaded.
     const QList<ctl::Device>& devices() const { return _devices; }
@@ -157,6 +159,7 @@ private:
     std::optional<Shape> _shape;
     // Bumped at every disconnect: a load that comes back for an earlier connection is dropped.
     quint64 _session = 0;
+    int _loads = 0;
 
     QList<QPointer<Fitted>> _rows;
     QList<QPointer<slots::SlotRow>> _slot_rows;
