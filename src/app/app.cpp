@@ -279,6 +279,7 @@ void App::_add_page(pages::Page* page) {
 
 void App::say(const QString& text, const QString& kind) {
     _toast->say(text, kind);
+    Q_EMIT said(text, kind);
 }
 
 QString App::message() const {

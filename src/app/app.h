@@ -87,6 +87,10 @@ public:
     // The quit sequence without destroying the window (closeEvent runs it too).
     void quit();
 
+Q_SIGNALS:
+    // Every report to the message line as it is made, repeats included.
+    void said(const QString& text, const QString& kind);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -5,7 +5,14 @@
 namespace pages {
 
 vlink::Fail Host::default_fail() {
-    return [this](const std::exception& e) {
+    // A job asked of a connected board that fails after the board has gone
+    // (its wait ends with "gone", or its next request finds the port closed)
+    // is not news: the window has already said the board went away, or the
+    // user disconnected.
+    const bool asked_connected = link().is_open();
+    return [this, asked_connected](const std::exception& e) {
+        if (asked_connected && !link().is_open())
+            return;
         say(first_line(QString::fromUtf8(e.what())), QStringLiteral("bad"));
     };
 }

@@ -134,15 +134,23 @@ void PresetCard::load_file() {
 }
 
 void PresetCard::save_rig() {
-    const auto& p = _page;
-    const bool parts = std::any_of(p.devices().begin(), p.devices().end(),
-                                   [](const ctl::Device& d) { return d.chosen; });
-    const bool inputs = std::any_of(p.axes().begin(), p.axes().end(),
-                                    [](const ctl::Axis& a) { return a.fitted(); });
-    const bool outputs = std::any_of(p.servos().begin(), p.servos().end(), [](const ctl::Servo& s) {
+    // What is saved is what is shown when the button is pressed. The page's
+    // own records are copied now: the file dialog runs the event loop, and a
+    // board lost meanwhile empties them, which would write an empty rig over
+    // the file the user chose.
+    const QList<ctl::Device> devices = _page.devices();
+    const QList<ctl::Axis> axes = _page.axes();
+    const QList<ctl::Group> groups = _page.groups();
+    const QList<ctl::Servo> servos = _page.servos();
+    const int leds = _page.leds();
+    const bool parts =
+        std::any_of(devices.begin(), devices.end(), [](const ctl::Device& d) { return d.chosen; });
+    const bool inputs =
+        std::any_of(axes.begin(), axes.end(), [](const ctl::Axis& a) { return a.fitted(); });
+    const bool outputs = std::any_of(servos.begin(), servos.end(), [](const ctl::Servo& s) {
         return s.source != QLatin1String("off");
     });
-    if (!parts && !inputs && !outputs && p.leds() == 0) {
+    if (!parts && !inputs && !outputs && leds == 0) {
         _page.say(QStringLiteral("Nothing fitted to save."), QStringLiteral("bad"));
         return;
     }
@@ -155,9 +163,8 @@ void PresetCard::save_rig() {
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".json");
     const QFileInfo file(path);
-    // What is saved is what is shown: the page's own records, not a fresh read.
-    const presets::Preset preset = presets::from_devices(
-        p.devices(), file.completeBaseName(), {}, p.axes(), p.groups(), p.servos(), p.leds());
+    const presets::Preset preset =
+        presets::from_devices(devices, file.completeBaseName(), {}, axes, groups, servos, leds);
     try {
         presets::save(preset, path);
     } catch (const std::exception& e) {
