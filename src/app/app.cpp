@@ -29,10 +29,10 @@
 namespace app {
 
 namespace {
-const QString MUTED = QStringLiteral("muted");
-const QString GOOD = QStringLiteral("good");
-const QString WARN = QStringLiteral("warn");
-const QString BAD = QStringLiteral("bad");
+using theme::BAD;
+using theme::GOOD;
+using theme::MUTED;
+using theme::WARN;
 } // namespace
 
 QString default_assets_dir() {

@@ -19,23 +19,20 @@ QLabel* label(QWidget* parent, const QString& role, const QString& text = {}) {
     return l;
 }
 
-// A label that wraps at a fixed length but may be narrower. Layouts ask a label's height for the
-// width of its cell, not for the width its maximum allows, so the text would get too few lines.
-class Wrapped : public QLabel {
-public:
-    Wrapped(QWidget* parent, const QString& role, const QString& text, int wrap)
-        : QLabel(text, parent) {
-        setTextFormat(Qt::PlainText);
-        theme::set_role(this, role);
-        setWordWrap(true);
-        setMaximumWidth(wrap);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    int heightForWidth(int w) const override {
-        return QLabel::heightForWidth(std::min(w, maximumWidth()));
-    }
-};
 } // namespace
+
+Wrapped::Wrapped(QWidget* parent, const QString& role, const QString& text, int wrap)
+    : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    theme::set_role(this, role);
+    setWordWrap(true);
+    setMaximumWidth(wrap);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+int Wrapped::heightForWidth(int w) const {
+    return QLabel::heightForWidth(std::min(w, maximumWidth()));
+}
 
 Card::Card(QWidget* parent, const QString& title, const QString& subtitle) : QFrame(parent) {
     theme::set_role(this, "Card");

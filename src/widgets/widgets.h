@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QLabel>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -56,6 +57,16 @@ public:
 private:
     Dot* _dot;
     QLabel* _label;
+};
+
+// A label that wraps at `wrap` design pixels but may be narrower. Layouts ask a label's height
+// for the width of its cell, not for the width its maximum allows, so a plain word-wrapped label
+// with a maximum width would get too few lines; this one measures at the width it really gets.
+class Wrapped : public QLabel {
+    Q_OBJECT
+public:
+    Wrapped(QWidget* parent, const QString& role, const QString& text, int wrap);
+    int heightForWidth(int w) const override;
 };
 
 // A titled card; pages put their content into `body`, a grid whose column 1 stretches.

@@ -18,11 +18,10 @@
 namespace pages {
 
 namespace {
-
-const QString MUTED = QStringLiteral("muted");
-const QString WARN = QStringLiteral("warn");
-const QString GOOD = QStringLiteral("good");
-const QString BAD = QStringLiteral("bad");
+using theme::BAD;
+using theme::GOOD;
+using theme::MUTED;
+using theme::WARN;
 
 // The key a person calls Control. Qt reports the Command key as Control on
 // macOS and the Control key as Meta.

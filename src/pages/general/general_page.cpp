@@ -14,32 +14,16 @@
 namespace pages {
 
 namespace {
+using theme::BAD;
+using theme::GOOD;
+using theme::MUTED;
+using theme::WARN;
 
 const QString DASH = QStringLiteral("—");
-const QString MUTED = QStringLiteral("muted");
-const QString GOOD = QStringLiteral("good");
-const QString WARN = QStringLiteral("warn");
-const QString BAD = QStringLiteral("bad");
 
 // Telemetry state word and power stage word to status kind; other words are "muted".
 const QHash<QString, QString> LINK = {{"offline", MUTED}, {"stale", WARN}, {"live", GOOD}};
 const QHash<QString, QString> POWER = {{"AWAKE", GOOD}, {"DARK", WARN}, {"OFF", MUTED}};
-
-// A note that wraps at `wrap` but may be narrower: a layout asks a label's height for its cell's
-// width, which a plain word-wrapped label with a maximum width would answer with too few lines.
-class Note : public QLabel {
-public:
-    Note(QWidget* parent, int wrap) : QLabel(parent) {
-        setTextFormat(Qt::PlainText);
-        theme::set_role(this, "PanelMuted");
-        setWordWrap(true);
-        setMaximumWidth(wrap);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    int heightForWidth(int w) const override {
-        return QLabel::heightForWidth(std::min(w, maximumWidth()));
-    }
-};
 
 // Field `i` of `key`, else `def`: a field that is there but empty reads as empty.
 QString field(const GeneralPage::Table& t, const QString& key, int i, const QString& def) {
@@ -69,7 +53,8 @@ void GeneralPage::build() {
                                                        {"ma", "12 V draw", "mA"},
                                                        {"v5", "5 V rail", ""},
                                                        {"vdda", "board supply", "mV"}});
-    _note = new Note(supply->body(), dpi::pad(700));
+    _note = new widgets::Wrapped(supply->body(), QStringLiteral("PanelMuted"), QString(),
+                                 dpi::pad(700));
     supply->grid()->addWidget(_supply, 0, 0, 1, 2);
     supply->grid()->addWidget(_note, 1, 0, 1, 2);
     _note->hide();

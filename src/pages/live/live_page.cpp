@@ -20,11 +20,10 @@
 namespace pages {
 
 namespace {
-
-const QString GOOD = QStringLiteral("good");
-const QString WARN = QStringLiteral("warn");
-const QString BAD = QStringLiteral("bad");
-const QString MUTED = QStringLiteral("muted");
+using theme::BAD;
+using theme::GOOD;
+using theme::MUTED;
+using theme::WARN;
 
 const QString STATUS = QStringLiteral("status");
 const QString LIGHTS = QStringLiteral("lights");

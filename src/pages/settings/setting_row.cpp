@@ -90,22 +90,6 @@ const QHash<QString, Help>& help_table() {
     return table;
 }
 
-// A label that wraps at `wrap` but may be narrower: a layout asks a label's height for its
-// cell's width, which a plain word-wrapped label with a maximum width answers with too few lines.
-class Wrapped : public QLabel {
-public:
-    Wrapped(QWidget* parent, const QString& text, int wrap) : QLabel(text, parent) {
-        setTextFormat(Qt::PlainText);
-        theme::set_role(this, "PanelMuted");
-        setWordWrap(true);
-        setMaximumWidth(wrap);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    int heightForWidth(int w) const override {
-        return QLabel::heightForWidth(std::min(w, maximumWidth()));
-    }
-};
-
 // A slider that says when the user lets go of it: the left button released, or any key.
 class Slider : public QSlider {
 public:
@@ -184,7 +168,8 @@ void SettingRow::_build() {
     col->addWidget(_title, 0, Qt::AlignLeft);
 
     if (!paragraph.isEmpty()) {
-        _paragraph = new Wrapped(this, paragraph, dpi::pad(620));
+        _paragraph =
+            new widgets::Wrapped(this, QStringLiteral("PanelMuted"), paragraph, dpi::pad(620));
         col->addSpacing(dpi::pad(3));
         col->addWidget(_paragraph);
         col->addSpacing(dpi::pad(9));
@@ -275,7 +260,8 @@ void SettingRow::_build() {
             auto* name = label(legend, "Faint", c);
             name->setMinimumWidth(name_width);
             name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            auto* what = new Wrapped(legend, line, dpi::pad(540));
+            auto* what =
+                new widgets::Wrapped(legend, QStringLiteral("PanelMuted"), line, dpi::pad(540));
             what->setContentsMargins(0, 0, 0, dpi::pad(3));
             grid->addWidget(name, i, 0, Qt::AlignLeft | Qt::AlignTop);
             grid->addWidget(what, i, 1);

@@ -18,22 +18,6 @@ namespace {
 const QString SHOW = QStringLiteral("Show service settings");
 const QString HIDE = QStringLiteral("Hide service settings");
 
-// A note that wraps at `wrap` but may be narrower: a layout asks a label's height for its cell's
-// width, which a plain word-wrapped label with a maximum width answers with too few lines.
-class Wrapped : public QLabel {
-public:
-    Wrapped(QWidget* parent, const QString& text, int wrap) : QLabel(text, parent) {
-        setTextFormat(Qt::PlainText);
-        theme::set_role(this, "PanelMuted");
-        setWordWrap(true);
-        setMaximumWidth(wrap);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    int heightForWidth(int w) const override {
-        return QLabel::heightForWidth(std::min(w, maximumWidth()));
-    }
-};
-
 // Puts widgets one under the other in a grid, each spanning its width, with a gap below.
 class Stack {
 public:
@@ -195,12 +179,13 @@ void SettingsPage::_build_service(const QList<ctl::Setting>& service) {
                                           "want it to behave. The board already knows the answers "
                                           "and they are correct on every unit we ship."));
     Stack stack(card->grid());
-    stack.add(new Wrapped(card->body(),
-                          QStringLiteral("Changing one of these can make a working board behave "
-                                         "like a broken one — and not straight away, which is what "
-                                         "makes it hard to connect back to this screen. Nothing "
-                                         "here needs setting unless we have asked you to."),
-                          dpi::pad(620)),
+    stack.add(new widgets::Wrapped(
+                  card->body(), QStringLiteral("PanelMuted"),
+                  QStringLiteral("Changing one of these can make a working board behave "
+                                 "like a broken one — and not straight away, which is what "
+                                 "makes it hard to connect back to this screen. Nothing "
+                                 "here needs setting unless we have asked you to."),
+                  dpi::pad(620)),
               dpi::pad(12));
 
     _service_button = new QPushButton(SHOW, card->body());

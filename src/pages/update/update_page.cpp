@@ -25,33 +25,17 @@
 namespace pages {
 
 namespace {
+using theme::BAD;
+using theme::GOOD;
+using theme::MUTED;
+using theme::WARN;
 
-const QString MUTED = QStringLiteral("muted");
-const QString GOOD = QStringLiteral("good");
-const QString WARN = QStringLiteral("warn");
-const QString BAD = QStringLiteral("bad");
 const QString DOWNLOAD = QStringLiteral("download");
 const QString LOCAL = QStringLiteral("file");
 const QString DRIVE = QStringLiteral("drive");
 const QString PORT = QStringLiteral("port");
 
 const QString NO_PACKAGE = QStringLiteral("Choose or download a package first.");
-
-// A label that wraps at a fixed length but may be narrower; its height follows
-// the width it really gets, so no line is lost.
-class Wrapped : public QLabel {
-public:
-    Wrapped(QWidget* parent, const QString& role, int wrap) : QLabel(parent) {
-        setTextFormat(Qt::PlainText);
-        theme::set_role(this, role);
-        setWordWrap(true);
-        setMaximumWidth(wrap);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    int heightForWidth(int w) const override {
-        return QLabel::heightForWidth(std::min(w, maximumWidth()));
-    }
-};
 
 QLabel* plain(QWidget* parent, const QString& role, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -124,7 +108,8 @@ void UpdatePage::build() {
     pick_row->addStretch(1);
     dl->addLayout(pick_row);
     dl->addSpacing(dpi::pad(8));
-    _note = new Wrapped(_download_panel, QStringLiteral("PanelMuted"), dpi::pad(680));
+    _note = new widgets::Wrapped(_download_panel, QStringLiteral("PanelMuted"), QString(),
+                                 dpi::pad(680));
     _note->setObjectName(QStringLiteral("release_note"));
     dl->addWidget(_note);
     dl->addSpacing(dpi::pad(12));
@@ -189,7 +174,8 @@ void UpdatePage::build() {
     run_row->addStretch(1);
     box2->addLayout(run_row);
     box2->addSpacing(dpi::pad(12));
-    _steps = new Wrapped(second->body(), QStringLiteral("PanelMuted"), dpi::pad(700));
+    _steps = new widgets::Wrapped(second->body(), QStringLiteral("PanelMuted"), QString(),
+                                  dpi::pad(700));
     _steps->setObjectName(QStringLiteral("update_steps"));
     box2->addWidget(_steps);
     box2->addSpacing(dpi::pad(12));
