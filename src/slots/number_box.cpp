@@ -14,6 +14,8 @@ namespace slots {
 NumberBox::NumberBox(QWidget* parent, int lo, int hi, int step, int chars, int value)
     : QAbstractSpinBox(parent), _lo(lo), _hi(hi), _step(std::max(1, step)), _chars(chars) {
     setAccelerated(true);
+    // A wheel over the page scrolls the page; it must not take the focus on its way.
+    setFocusPolicy(Qt::StrongFocus);
     set_number(value);
 }
 

@@ -74,6 +74,7 @@ void PresetCard::_renew() {
 void PresetCard::_show_note() {
     const int at = _box->currentIndex();
     _hint->setText(at >= 0 && at < _list.size() ? _list[at].note : QString());
+    _hint->setVisible(!_hint->text().isEmpty()); // an empty note leaves no gap
 }
 
 void PresetCard::_add(const presets::Preset& preset, bool select) {
