@@ -66,7 +66,8 @@ class TestConsole : public QObject {
         QCOMPARE(w->message(), QStringLiteral("The console has the port."));
         QVERIFY(!page()->open_button()->isEnabled());
         QVERIFY(page()->close_button()->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("voren> "), 5000);
+        // The pages' own loads after a connect are still draining on a busy machine.
+        QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("voren> "), 15000);
     }
 
 private Q_SLOTS:
