@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs.h"
+#include "link.h"
 
 #include <QList>
 #include <QString>
