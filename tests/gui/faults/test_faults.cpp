@@ -339,6 +339,34 @@ private Q_SLOTS:
         close_and_check_stall(*w);
     }
 
+    // The board stays plugged in but stops answering while the user walks
+    // through the pages, saves and then disconnects. The beats stay quiet,
+    // the save says once that it got no answer, and the disconnect, with the
+    // worker stuck behind silent requests, still does not hold the window.
+    void silent_board() {
+        auto w = make_app();
+        connect_ok(*w);
+        setup_loaded(*w);
+        sim->set_drop_replies(true);
+        tour(*w, 300);
+        w->save(false);
+        const QString silent = QStringLiteral("the board did not answer `save`");
+        QTRY_COMPARE_WITH_TIMEOUT(count(silent), 1, 30000);
+        QVERIFY(w->identity().has_value());
+        w->select(QStringLiteral("My setup"));
+        QTest::qWait(300);
+        w->disconnect_board();
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        QTest::qWait(1500);
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        const QStringList got = bad();
+        QCOMPARE(QSet<QString>(got.begin(), got.end()).size(), got.size());
+        for (const QString& t : got)
+            QVERIFY2(t.startsWith(QStringLiteral("the board did not answer `")),
+                     qPrintable(QStringLiteral("unexpected report \"%1\":\n%2").arg(t, log())));
+        close_and_check_stall(*w);
+    }
+
     // Garbage and overlong lines before every answer: the window shrugs them
     // off on every page, driving, in the console and saving.
     void garbage_lines() {
