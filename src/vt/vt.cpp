@@ -88,7 +88,10 @@ void Screen::feed(const QString& text) {
         if (c == ESC) {
             const std::size_t next = _escape(s, i);
             if (next == std::u32string::npos) {
-                _pending = s.substr(i);
+                // A sequence that never ends is garbage: holding it for ever would grow
+                // without bound and be read again on every feed.
+                if (s.size() - i <= HELD_MAX)
+                    _pending = s.substr(i);
                 return;
             }
             i = next;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,8 @@ inline constexpr int SCROLLBACK = 2000;
 // ever moves a few columns; a corrupted count must not make the next
 // character fill gigabytes of blanks.
 inline constexpr int COL_MAX = 4096;
+// Longest unfinished escape sequence held for the next feed, in characters.
+constexpr std::size_t HELD_MAX = 64;
 
 class Screen {
 public:

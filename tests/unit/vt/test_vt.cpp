@@ -28,6 +28,7 @@ private Q_SLOTS:
     void feeds_data();
     void feeds();
     void held_sequence_completes_later();
+    void endless_sequence_is_dropped();
     void clear_keeps_held_text();
     void scrollback_limit_data();
     void scrollback_limit();
@@ -157,6 +158,19 @@ void TestVt::held_sequence_completes_later() {
     QCOMPARE(screen.text(), QStringLiteral("ab"));
     screen.feed("4mZ");
     QCOMPARE(screen.text(), QStringLiteral("abZ"));
+}
+
+void TestVt::endless_sequence_is_dropped() {
+    vt::Screen screen;
+    screen.feed("ab\x1b[");
+    // Parameters that never reach a final character stop being held once too long; what follows
+    // is plain text, and the screen goes on reading sequences.
+    for (int i = 0; i < 10; ++i)
+        screen.feed(QString(50, QLatin1Char('1')));
+    QVERIFY(!screen.holding());
+    QVERIFY(screen.text().startsWith(QStringLiteral("ab1")));
+    screen.feed("\x1b[2K\rok");
+    QCOMPARE(screen.text(), QStringLiteral("ok"));
 }
 
 void TestVt::clear_keeps_held_text() {
