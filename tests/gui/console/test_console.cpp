@@ -67,7 +67,11 @@ class TestConsole : public QObject {
         QVERIFY(!page()->open_button()->isEnabled());
         QVERIFY(page()->close_button()->isEnabled());
         // The pages' own loads after a connect are still draining on a busy machine.
-        QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("voren> "), 15000);
+        if (!QTest::qWaitFor([&] { return last_line() == QStringLiteral("voren> "); }, 15000)) {
+            qWarning().noquote() << "screen:" << view()->toPlainText().right(600);
+            qWarning().noquote() << "board received:" << sim->received().mid(-12).join(" | ");
+            QFAIL("the shell's prompt never came");
+        }
     }
 
 private Q_SLOTS:
