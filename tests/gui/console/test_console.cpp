@@ -66,7 +66,13 @@ class TestConsole : public QObject {
         QCOMPARE(w->message(), QStringLiteral("The console has the port."));
         QVERIFY(!page()->open_button()->isEnabled());
         QVERIFY(page()->close_button()->isEnabled());
-        // The pages' own loads after a connect are still draining on a busy machine.
+        // A request already on the wire when the session opened (the Test bench's pad poll runs
+        // from connect on) is answered into the shell's stream, as it would be on a real board.
+        // Such an answer can only come within its own time-out; after that, an empty command
+        // gives a clean prompt line to start from.
+        QTest::qWait(1200);
+        if (last_line() != QStringLiteral("voren> "))
+            key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         if (!QTest::qWaitFor([&] { return last_line() == QStringLiteral("voren> "); }, 15000)) {
             qWarning().noquote() << "screen:" << view()->toPlainText().right(600);
             qWarning().noquote() << "board received:" << sim->received().mid(-12).join(" | ");
