@@ -148,7 +148,13 @@ private:
 class Session {
 public:
     Session(LinkImpl* d, const QString& device) : d(d), device(device), thread(this) {}
-    ~Session() { thread.wait(); }
+    ~Session() {
+        thread.wait();
+        // QThread::wait() synchronises through Qt's own lock, which the
+        // thread sanitizer cannot see; the session lock, last released by
+        // the I/O thread in refuse_writes, shows that its writes are done.
+        std::lock_guard g(m);
+    }
 
     // Hands the bytes to the I/O thread and returns at once; `done` hears the
     // outcome. Returns the refusal (and calls nothing) when the port takes no
