@@ -188,8 +188,12 @@ private Q_SLOTS:
     void save_and_restart_disconnects() {
         auto w = make_app();
         connect_ok(*w);
+        // The board drops the port right after answering, so the message
+        // line may have moved on before it is looked at.
+        QSignalSpy said(w.get(), &app::App::said);
         w->save(true);
-        QTRY_COMPARE_WITH_TIMEOUT(w->message(), QStringLiteral("Saved. Restarting…"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            said.contains({QStringLiteral("Saved. Restarting…"), QStringLiteral("good")}), 5000);
         QVERIFY(sim->wait_received(
             [](const QString& l) { return l.endsWith(QStringLiteral(";reset")); }));
         QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
