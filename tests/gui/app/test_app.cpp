@@ -1,8 +1,6 @@
 // The window driven against the simulated board.
-#include "app.h"
-#include "fake_dialogs.h"
 #include "page.h"
-#include "sim.h"
+#include "sim_window.h"
 #include "state.h"
 
 #include <QComboBox>
@@ -12,20 +10,8 @@
 
 using namespace std::chrono_literals;
 
-class TestApp : public QObject {
+class TestApp : public QObject, SimWindow {
     Q_OBJECT
-
-    std::unique_ptr<boardsim::Sim> sim;
-    FixedPorts ports;
-    FakeDialogs dialogs;
-
-    std::unique_ptr<app::App> make_app() {
-        app::Seams seams;
-        seams.dialogs = &dialogs;
-        seams.ports = &ports;
-        seams.settings = app::ToolSettings{};
-        return std::make_unique<app::App>(seams);
-    }
 
     void press(app::App& w, const char* name) {
         auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -33,26 +19,16 @@ class TestApp : public QObject {
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    void connect_ok(app::App& w) {
-        w.connect_board();
-        QTRY_VERIFY_WITH_TIMEOUT(w.identity().has_value(), 5000);
-    }
-
 private Q_SLOTS:
     void init() {
-        boardsim::Sim::Options o;
-        o.announce = false;
-        sim = std::make_unique<boardsim::Sim>(o);
-        sim->start();
-        dialogs = FakeDialogs{};
-        ports.list = {{QStringLiteral("/dev/ttyS9"), QStringLiteral("serial port"), false},
-                      {sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
+        start_board();
+        ports.list.prepend({QStringLiteral("/dev/ttyS9"), QStringLiteral("serial port"), false});
     }
-    void cleanup() { sim.reset(); }
+    void cleanup() { stop(); }
 
     void startup_without_ports() {
         ports.list.clear();
-        auto w = make_app();
+        open();
         QCOMPARE(w->message(),
                  QStringLiteral("No serial ports found. Plug the board in and rescan."));
         QCOMPARE(w->message_kind(), QStringLiteral("warn"));
@@ -65,7 +41,7 @@ private Q_SLOTS:
     }
 
     void startup_lists_board_first_and_rescan_keeps_choice() {
-        auto w = make_app();
+        open();
         const auto board = w->port_list().first();
         QVERIFY(board.ours);
         QCOMPARE(w->port_var(), board.text());
@@ -78,7 +54,7 @@ private Q_SLOTS:
     }
 
     void connect_shows_identity_and_disconnect_restores() {
-        auto w = make_app();
+        open();
         connect_ok(*w);
         QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.4.0"));
         QVERIFY(w->sub_line().startsWith(QStringLiteral("hw B · ")));
@@ -99,7 +75,7 @@ private Q_SLOTS:
 
     void newer_board_warns_but_stays_connected() {
         sim->set_proto(QStringLiteral("2.0"));
-        auto w = make_app();
+        open();
         connect_ok(*w);
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Newer board"));
@@ -114,7 +90,7 @@ private Q_SLOTS:
 
     void rails_not_held_warns() {
         sim->set_refuse(QStringLiteral("pwr.set"));
-        auto w = make_app();
+        open();
         connect_ok(*w);
         QCOMPARE(
             w->message(),
@@ -125,7 +101,7 @@ private Q_SLOTS:
 
     void busy_port_cannot_connect() {
         ports.list = {{QStringLiteral("/nonexistent/ttyVOREN"), QString(), true}};
-        auto w = make_app();
+        open();
         w->connect_board();
         QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.isEmpty(), 5000);
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Cannot connect"));
@@ -141,7 +117,7 @@ private Q_SLOTS:
 
     void silent_board_cannot_connect() {
         sim->set_drop_replies(true);
-        auto w = make_app();
+        open();
         w->connect_board();
         QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.isEmpty(), 6000);
         QCOMPARE(w->message(), QStringLiteral("the board did not answer `hello`"));
@@ -150,7 +126,7 @@ private Q_SLOTS:
     }
 
     void lost_board_reports_once() {
-        auto w = make_app();
+        open();
         connect_ok(*w);
         sim->vanish();
         QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
@@ -165,7 +141,7 @@ private Q_SLOTS:
 
     void save_refusal_names_failed_items() {
         sim->set_save_fail(QStringLiteral("outputs"));
-        auto w = make_app();
+        open();
         connect_ok(*w);
         w->save(false);
         QTRY_VERIFY_WITH_TIMEOUT(w->message().startsWith(QStringLiteral("Some settings")), 5000);
@@ -176,7 +152,7 @@ private Q_SLOTS:
     }
 
     void save_without_board_and_plain_save() {
-        auto w = make_app();
+        open();
         w->save(false);
         QCOMPARE(w->message(), QStringLiteral("Nothing connected."));
         connect_ok(*w);
@@ -186,7 +162,7 @@ private Q_SLOTS:
     }
 
     void save_and_restart_disconnects() {
-        auto w = make_app();
+        open();
         connect_ok(*w);
         // The board drops the port right after answering, so the message
         // line may have moved on before it is looked at.
@@ -202,7 +178,7 @@ private Q_SLOTS:
     }
 
     void io_poll_follows_front_page_and_console() {
-        auto w = make_app();
+        open();
         connect_ok(*w);
         QVERIFY(w->io_poll_armed()); // General wants readings
         w->select(QStringLiteral("Settings"));
@@ -222,7 +198,7 @@ private Q_SLOTS:
     }
 
     void update_page_reachable_without_board() {
-        auto w = make_app();
+        open();
         QVERIFY(w->gate_shown());
         w->select(QStringLiteral("Update"));
         QVERIFY(!w->gate_shown());
@@ -233,7 +209,7 @@ private Q_SLOTS:
     }
 
     void quit_keeps_rails_held() {
-        auto w = make_app();
+        open();
         connect_ok(*w);
         sim->clear_received();
         w->close();

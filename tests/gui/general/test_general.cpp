@@ -1,13 +1,11 @@
 // The General page against the simulated board: status texts and kinds, the poll's life, live
 // readings and blanking.
-#include "app.h"
 #include "general_page.h"
-#include "sim.h"
 #include "state.h"
 #include "theme.h"
 #include "widgets.h"
 
-#include "../app/fake_dialogs.h"
+#include "../app/sim_window.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -41,12 +39,8 @@ QString kind_of_metric(const widgets::Metric* m) {
 
 } // namespace
 
-class TestGeneral : public QObject {
+class TestGeneral : public QObject, SimWindow {
     Q_OBJECT
-
-    std::unique_ptr<boardsim::Sim> sim;
-    FixedPorts ports;
-    FakeDialogs dialogs;
 
     // Every request verb that reached the board, with when it came (ms since the test began).
     QMutex requests_lock;
@@ -68,21 +62,8 @@ class TestGeneral : public QObject {
         return out;
     }
 
-    std::unique_ptr<app::App> make_app() {
-        app::Seams seams;
-        seams.dialogs = &dialogs;
-        seams.ports = &ports;
-        seams.settings = app::ToolSettings{};
-        return std::make_unique<app::App>(seams);
-    }
-
     static GeneralPage* general(app::App& w) {
         return qobject_cast<GeneralPage*>(w.page(QStringLiteral("General")));
-    }
-
-    void connect_ok(app::App& w) {
-        w.connect_board();
-        QTRY_VERIFY_WITH_TIMEOUT(w.identity().has_value(), 5000);
     }
 
     // Every status answer shows the self-test, so its text says an answer was applied.
@@ -103,25 +84,21 @@ class TestGeneral : public QObject {
 
 private Q_SLOTS:
     void init() {
-        boardsim::Sim::Options o;
-        o.announce = false;
-        sim = std::make_unique<boardsim::Sim>(o);
         {
             QMutexLocker g(&requests_lock);
             requests.clear();
         }
         clock.start();
-        sim->set_line_hook([this](const QString& line) {
-            if (!line.startsWith(QLatin1String("VL;")))
-                return;
-            QMutexLocker g(&requests_lock);
-            requests.append({line.section(';', 2, 2), clock.elapsed()});
+        start_board([this](boardsim::Sim& board) {
+            board.set_line_hook([this](const QString& line) {
+                if (!line.startsWith(QLatin1String("VL;")))
+                    return;
+                QMutexLocker g(&requests_lock);
+                requests.append({line.section(';', 2, 2), clock.elapsed()});
+            });
         });
-        sim->start();
-        dialogs = FakeDialogs{};
-        ports.list = {{sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
     }
-    void cleanup() { sim.reset(); }
+    void cleanup() { stop(); }
 
     void status_answer_data() {
         QTest::addColumn<QString>("rows");
@@ -305,7 +282,7 @@ private Q_SLOTS:
             a.rows = answer;
             return a;
         });
-        auto w = make_app();
+        open();
         connect_ok(*w);
         GeneralPage* p = general(*w);
         QTRY_VERIFY_WITH_TIMEOUT(answered(p), 5000);
@@ -321,7 +298,7 @@ private Q_SLOTS:
             s.alerts = 2;
             s.rails.v12_switch_mv = 3300;
         });
-        auto w = make_app();
+        open();
         connect_ok(*w);
         GeneralPage* p = general(*w);
         QTRY_VERIFY_WITH_TIMEOUT(answered(p), 5000);
@@ -348,7 +325,7 @@ private Q_SLOTS:
     }
 
     void one_poll_after_show_and_connect() {
-        auto w = make_app();
+        open();
         GeneralPage* p = general(*w);
         // Shown while no board is there: the poll only re-arms.
         w->select("Settings");
@@ -367,7 +344,7 @@ private Q_SLOTS:
 
     void hiding_stops_the_poll_and_a_late_answer_changes_nothing() {
         sim->set_verb_delay_ms("status", 600);
-        auto w = make_app();
+        open();
         connect_ok(*w);
         GeneralPage* p = general(*w);
         QTRY_VERIFY_WITH_TIMEOUT(!status_stamps().isEmpty(), 5000);
@@ -402,7 +379,7 @@ private Q_SLOTS:
             s.analog[1].fixed_mv = 2345;
             s.pwm_us = {1100, 1900};
         });
-        auto w = make_app();
+        open();
         connect_ok(*w);
         GeneralPage* p = general(*w);
         QTRY_COMPARE_WITH_TIMEOUT(entry(p, "inputs:adc1"),

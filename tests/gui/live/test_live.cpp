@@ -1,10 +1,7 @@
 // The Test bench driven against the simulated board: what reaches the board's
 // end of the wire while driving, and what the lamps make of its `pad` answers.
-#include "app.h"
-// after app.h, which declares what the fakes implement
-#include "../app/fake_dialogs.h"
+#include "../app/sim_window.h"
 #include "live_page.h"
-#include "sim.h"
 #include "state.h"
 #include "theme.h"
 #include "widgets.h"
@@ -30,13 +27,8 @@ QString field(const QString& line, int position) {
 
 } // namespace
 
-class TestLive : public QObject {
+class TestLive : public QObject, SimWindow {
     Q_OBJECT
-
-    std::unique_ptr<boardsim::Sim> sim;
-    FixedPorts ports;
-    FakeDialogs dialogs;
-    std::unique_ptr<app::App> w;
 
     pages::LivePage* page() const {
         return static_cast<pages::LivePage*>(w->page(QStringLiteral("Test bench")));
@@ -44,15 +36,12 @@ class TestLive : public QObject {
 
     // The window, connected, with the Test bench in front.
     void open_bench() {
-        app::Seams seams;
-        seams.dialogs = &dialogs;
-        seams.ports = &ports;
-        seams.settings = app::ToolSettings{};
-        w = std::make_unique<app::App>(seams);
+        open();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->connect_board();
-        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        connect_ok();
+        if (QTest::currentTestFailed())
+            return;
         w->select(QStringLiteral("Test bench"));
     }
 
@@ -73,18 +62,8 @@ class TestLive : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        boardsim::Sim::Options o;
-        o.announce = false;
-        sim = std::make_unique<boardsim::Sim>(o);
-        sim->start();
-        dialogs = FakeDialogs{};
-        ports.list = {{sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
-    }
-    void cleanup() {
-        w.reset();
-        sim.reset();
-    }
+    void init() { start_board(); }
+    void cleanup() { stop(); }
 
     void drives_and_sweeps() {
         open_bench();

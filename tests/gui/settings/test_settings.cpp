@@ -1,13 +1,11 @@
 // The Settings page and its rows against the simulated board.
-#include "app.h"
 #include "setting_row.h"
 #include "settings_page.h"
-#include "sim.h"
 #include "state.h"
 #include "theme.h"
 #include "widgets.h"
 
-#include "../app/fake_dialogs.h"
+#include "../app/sim_window.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -23,26 +21,17 @@ using pages::SettingsPage;
 
 Q_DECLARE_METATYPE(SettingRow::Control)
 
-class TestSettings : public QObject {
+class TestSettings : public QObject, SimWindow {
     Q_OBJECT
 
-    std::unique_ptr<boardsim::Sim> sim;
-    FixedPorts ports;
-    FakeDialogs dialogs;
-    std::unique_ptr<app::App> w;
     SettingsPage* page = nullptr;
 
     void start_app() {
-        app::Seams seams;
-        seams.dialogs = &dialogs;
-        seams.ports = &ports;
-        seams.settings = app::ToolSettings{};
-        w = std::make_unique<app::App>(seams);
+        open();
         page = qobject_cast<SettingsPage*>(w->page(QStringLiteral("Settings")));
         QVERIFY(page);
         w->select(QStringLiteral("Settings"));
-        w->connect_board();
-        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        connect_ok();
     }
 
     void loaded() {
@@ -81,18 +70,10 @@ class TestSettings : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        boardsim::Sim::Options o;
-        o.announce = false;
-        sim = std::make_unique<boardsim::Sim>(o);
-        sim->start();
-        dialogs = FakeDialogs{};
-        ports.list = {{sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
-    }
+    void init() { start_board(); }
     void cleanup() {
-        w.reset();
         page = nullptr;
-        sim.reset();
+        stop();
     }
 
     void cards_follow_the_board() {
