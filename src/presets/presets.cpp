@@ -13,6 +13,8 @@
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <type_traits>
+#include <variant>
 
 namespace presets {
 
@@ -128,83 +130,93 @@ QString newer_format(unsigned long long version) {
 
 // ---------------------------------------------------------------------------
 
-Json Part::as_json() const {
+namespace {
+
+// One field of a record as the file holds it. Reading a record starts from its own initialisers,
+// so a field missing from the file keeps the default the record declares.
+template <class R> struct Field {
+    const char* key;
+    std::variant<int R::*, QString R::*> member;
+};
+
+const Field<Part> PART_FIELDS[] = {
+    {"class", &Part::cls_}, {"device", &Part::device}, {"name", &Part::name}};
+const Field<Axis> AXIS_FIELDS[] = {{"channel", &Axis::channel}, {"shape", &Axis::shape},
+                                   {"min_mv", &Axis::min_mv},   {"mid_mv", &Axis::mid_mv},
+                                   {"max_mv", &Axis::max_mv},   {"dead_mv", &Axis::dead_mv}};
+const Field<SignalGroup> GROUP_FIELDS[] = {{"index", &SignalGroup::index},
+                                           {"mode", &SignalGroup::mode},
+                                           {"period_us", &SignalGroup::period_us}};
+const Field<Signal> SIGNAL_FIELDS[] = {{"channel", &Signal::channel}, {"source", &Signal::source},
+                                       {"in_min", &Signal::in_min},   {"in_max", &Signal::in_max},
+                                       {"us_min", &Signal::us_min},   {"us_max", &Signal::us_max}};
+
+template <class R, std::size_t N> Json write_fields(const R& r, const Field<R> (&fields)[N]) {
     Json j = Json::object();
-    j["class"] = utf8(cls_);
-    j["device"] = device;
-    j["name"] = utf8(name);
+    for (const Field<R>& f : fields)
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), int R::*>)
+                    j[f.key] = r.*member;
+                else
+                    j[f.key] = utf8(r.*member);
+            },
+            f.member);
+    return j;
+}
+
+// In the file's order, so the first field that is not a number is the one reported.
+template <class R, std::size_t N> R read_fields(const Json& j, const Field<R> (&fields)[N]) {
+    R r;
+    for (const Field<R>& f : fields)
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), int R::*>)
+                    r.*member = read_int(j, f.key, r.*member);
+                else
+                    r.*member = read_text(j, f.key, r.*member);
+            },
+            f.member);
+    return r;
+}
+
+} // namespace
+
+Json Part::as_json() const {
+    Json j = write_fields(*this, PART_FIELDS);
     if (!bus.isEmpty())
         j["bus"] = utf8(bus);
     return j;
 }
 
 Part Part::from_json(const Json& j) {
-    Part p;
-    p.cls_ = read_text(j, "class", {});
-    p.device = read_int(j, "device", 0);
-    p.name = read_text(j, "name", {});
+    Part p = read_fields(j, PART_FIELDS);
     p.bus = read_text(j, "bus", {});
     return p;
 }
 
 Json Axis::as_json() const {
-    Json j = Json::object();
-    j["channel"] = channel;
-    j["shape"] = utf8(shape);
-    j["min_mv"] = min_mv;
-    j["mid_mv"] = mid_mv;
-    j["max_mv"] = max_mv;
-    j["dead_mv"] = dead_mv;
-    return j;
+    return write_fields(*this, AXIS_FIELDS);
 }
 
 Axis Axis::from_json(const Json& j) {
-    Axis a;
-    a.channel = read_int(j, "channel", 0);
-    a.shape = read_text(j, "shape", QStringLiteral("off"));
-    a.min_mv = read_int(j, "min_mv", 0);
-    a.mid_mv = read_int(j, "mid_mv", 2500);
-    a.max_mv = read_int(j, "max_mv", 5000);
-    a.dead_mv = read_int(j, "dead_mv", 0);
-    return a;
+    return read_fields(j, AXIS_FIELDS);
 }
 
 Json SignalGroup::as_json() const {
-    Json j = Json::object();
-    j["index"] = index;
-    j["mode"] = utf8(mode);
-    j["period_us"] = period_us;
-    return j;
+    return write_fields(*this, GROUP_FIELDS);
 }
 
 SignalGroup SignalGroup::from_json(const Json& j) {
-    SignalGroup g;
-    g.index = read_int(j, "index", 0);
-    g.mode = read_text(j, "mode", QStringLiteral("servo"));
-    g.period_us = read_int(j, "period_us", 20000);
-    return g;
+    return read_fields(j, GROUP_FIELDS);
 }
 
 Json Signal::as_json() const {
-    Json j = Json::object();
-    j["channel"] = channel;
-    j["source"] = utf8(source);
-    j["in_min"] = in_min;
-    j["in_max"] = in_max;
-    j["us_min"] = us_min;
-    j["us_max"] = us_max;
-    return j;
+    return write_fields(*this, SIGNAL_FIELDS);
 }
 
 Signal Signal::from_json(const Json& j) {
-    Signal s;
-    s.channel = read_int(j, "channel", 0);
-    s.source = read_text(j, "source", QStringLiteral("off"));
-    s.in_min = read_int(j, "in_min", 0);
-    s.in_max = read_int(j, "in_max", 0);
-    s.us_min = read_int(j, "us_min", 0);
-    s.us_max = read_int(j, "us_max", 0);
-    return s;
+    return read_fields(j, SIGNAL_FIELDS);
 }
 
 QString Preset::label() const {
