@@ -21,18 +21,6 @@ namespace {
 const QString PEDAL = QStringLiteral("pedal");
 const QString STICK = QStringLiteral("stick");
 
-QString axis_note(const QString& shape) {
-    if (shape == PEDAL)
-        return QStringLiteral("Rest is one end and the travel climbs from it — a throttle, a "
-                              "brake, a handbrake lever.");
-    if (shape == STICK)
-        return QStringLiteral(
-            "Rest is the MIDDLE: centre reads as centre, one way is negative and the other "
-            "positive, so your game sees the whole axis rather than half of it. Each side is "
-            "scaled on its own, so a centre that is not quite halfway still reaches both ends.");
-    return {};
-}
-
 } // namespace
 
 double along(const ctl::Axis& a) {
@@ -111,14 +99,17 @@ AxisRow::AxisRow(QWidget* parent, Owner& owner, const ctl::Axis& axis, int min_s
                              "divider behind them halves the voltage, it does not protect the "
                              "board, and 12 V on one of them damages it.")),
       _axis(axis), _min_span(min_span) {
-    _shape = new widgets::Segment(
-        body(), {{QStringLiteral("Pedal"), PEDAL}, {QStringLiteral("Stick"), STICK}},
+    _shape = place_choice(
+        {{QStringLiteral("Pedal"), PEDAL,
+          QStringLiteral("Rest is one end and the travel climbs from it — a throttle, a brake, a "
+                         "handbrake lever.")},
+         {QStringLiteral("Stick"), STICK,
+          QStringLiteral("Rest is the MIDDLE: centre reads as centre, one way is negative and the "
+                         "other positive, so your game sees the whole axis rather than half of "
+                         "it. Each side is scaled on its own, so a centre that is not quite "
+                         "halfway still reaches both ends.")}},
         [this](const QString& v) { _shape_picked(v); });
     _shape->set(axis.shape);
-    place(_shape, 0);
-
-    _note = wrapped(body(), "PanelMuted", {}, 600);
-    place(_note, 6);
 
     _bar = new AxisBar(body());
     place(_bar, 10);
@@ -185,15 +176,9 @@ QPushButton* AxisRow::take_button(const QString& end) const {
     return nullptr;
 }
 
-QString AxisRow::_name() const {
-    return QStringLiteral("Analog in %1").arg(_axis.channel + 1);
-}
-
 void AxisRow::refresh(const ctl::Axis& axis) {
     _axis = axis;
-    const QString note = axis_note(axis.shape);
-    _note->setText(note);
-    _note->setVisible(!note.isEmpty());
+    note_for(axis.shape);
     _bar->show_axis(axis);
     _reading->setText(reading(axis));
     const bool stick = axis.shape == STICK;
@@ -204,14 +189,14 @@ void AxisRow::refresh(const ctl::Axis& axis) {
 void AxisRow::_shape_picked(const QString& shape) {
     // The highlight follows the reload, not the press.
     owner().demand(ctl::verb::AXIS_SET, {_axis.channel, shape},
-                   owner().after(_name() + QStringLiteral(" is a ") + shape + QLatin1Char('.')),
+                   owner().after(name() + QStringLiteral(" is a ") + shape + QLatin1Char('.')),
                    owner().bad());
 }
 
 void AxisRow::_take(const QString& end) {
     owner().demand(
         ctl::verb::AXIS_TAKE, {_axis.channel, end},
-        owner().after(_name() + QStringLiteral(": ") + end +
+        owner().after(name() + QStringLiteral(": ") + end +
                       QStringLiteral(" taken. Save to keep it.")),
         owner().explain(QStringLiteral("That would not leave a usable travel — the ends must be at "
                                        "least %1 mV apart, either way round, and a centre must sit "
@@ -225,8 +210,8 @@ void AxisRow::_apply_deadband() {
         owner().say(QStringLiteral("A deadband is a number of millivolts."), QStringLiteral("bad"));
         return;
     }
-    const QString done = *mv == 0 ? _name() + QStringLiteral(": deadband off.")
-                                  : _name() + QStringLiteral(": deadband %1 mV.").arg(*mv);
+    const QString done = *mv == 0 ? name() + QStringLiteral(": deadband off.")
+                                  : name() + QStringLiteral(": deadband %1 mV.").arg(*mv);
     owner().demand(ctl::verb::AXIS_SET,
                    {_axis.channel, _axis.shape, _axis.min_mv, _axis.mid_mv, _axis.max_mv, *mv},
                    owner().after(done),
@@ -236,7 +221,7 @@ void AxisRow::_apply_deadband() {
 
 void AxisRow::remove() {
     owner().demand(ctl::verb::AXIS_SET, {_axis.channel, QStringLiteral("off")},
-                   owner().after(_name() + QStringLiteral(" removed.")), owner().bad());
+                   owner().after(name() + QStringLiteral(" removed.")), owner().bad());
 }
 
 } // namespace slots

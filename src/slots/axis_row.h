@@ -64,7 +64,6 @@ public:
     int channel() const { return _axis.channel; }
 
     widgets::Segment* shape_segment() const { return _shape; }
-    QLabel* note() const { return _note; }
     AxisBar* bar() const { return _bar; }
     QLabel* reading_line() const { return _reading; }
     QPushButton* take_button(const QString& end) const;
@@ -76,12 +75,10 @@ private:
     void _shape_picked(const QString& shape);
     void _take(const QString& end);
     void _apply_deadband();
-    QString _name() const;
 
     ctl::Axis _axis;
     int _min_span;
     widgets::Segment* _shape;
-    QLabel* _note;
     AxisBar* _bar;
     QLabel* _reading;
     QPushButton* _min;

@@ -19,17 +19,6 @@ namespace {
 const QString SERVO = QStringLiteral("servo");
 const QString PWM = QStringLiteral("pwm");
 
-QString signal_note(const QString& mode) {
-    if (mode == SERVO)
-        return QStringLiteral("The pulse WIDTH is the signal, repeated every frame. What a hobby "
-                              "servo and most aftermarket gauge movements expect.");
-    if (mode == PWM)
-        return QStringLiteral("The DUTY is the signal. Through an RC filter and an amplifier it "
-                              "comes out as a voltage or a current, which is what a movement out "
-                              "of a car wants.");
-    return {};
-}
-
 } // namespace
 
 int default_frame(const QString& mode) {
@@ -51,13 +40,15 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
     : SlotRow(parent, owner, QStringLiteral("Signal out %1").arg(servo.channel + 1),
               QStringLiteral("What this pin follows, and the two readings it sweeps between.")),
       _servo(servo), _group(group), _sources(sources) {
-    _mode = new widgets::Segment(body(),
-                                 {{QStringLiteral("Servo"), SERVO}, {QStringLiteral("PWM"), PWM}},
-                                 [this](const QString& v) { _mode_picked(v); });
-    place(_mode, 0);
-
-    _note = wrapped(body(), "PanelMuted", {}, 600);
-    place(_note, 6);
+    _mode = place_choice(
+        {{QStringLiteral("Servo"), SERVO,
+          QStringLiteral("The pulse WIDTH is the signal, repeated every frame. What a hobby servo "
+                         "and most aftermarket gauge movements expect.")},
+         {QStringLiteral("PWM"), PWM,
+          QStringLiteral("The DUTY is the signal. Through an RC filter and an amplifier it comes "
+                         "out as a voltage or a current, which is what a movement out of a car "
+                         "wants.")}},
+        [this](const QString& v) { _mode_picked(v); });
 
     auto* form = new QGridLayout();
     form->setContentsMargins(0, 0, 0, 0);
@@ -141,10 +132,6 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
     refresh(servo, group);
 }
 
-QString SignalRow::_name() const {
-    return QStringLiteral("Signal out %1").arg(_servo.channel + 1);
-}
-
 const ctl::Source* SignalRow::_source(const QString& name) const {
     for (const auto& s : _sources)
         if (s.name == name)
@@ -167,9 +154,7 @@ void SignalRow::refresh(const ctl::Servo& servo, const ctl::Group& group) {
     }
     _mode->set(group.mode);
     _show_unit();
-    const QString note = signal_note(group.mode);
-    _note->setText(note);
-    _note->setVisible(!note.isEmpty());
+    note_for(group.mode);
     _live->setText(QString::number(servo.now_us) + QStringLiteral(" µs now   ·   ") +
                    QString::number(servo.us_lo) + QStringLiteral("…") +
                    QString::number(servo.us_hi) + QStringLiteral(" µs allowed in this ") +
@@ -189,8 +174,8 @@ void SignalRow::pick_source(const QString& name) {
 }
 
 void SignalRow::_mode_picked(const QString& mode) {
-    const QString done = mode == SERVO ? _name() + QStringLiteral(" is a servo output.")
-                                       : _name() + QStringLiteral(" is a PWM output.");
+    const QString done = mode == SERVO ? name() + QStringLiteral(" is a servo output.")
+                                       : name() + QStringLiteral(" is a PWM output.");
     owner().demand(ctl::verb::SERVO_GROUP, {_group.index, mode, frame_for(mode, _group.period_us)},
                    owner().after(done),
                    owner().explain(QStringLiteral("A channel in this group is mapped to an on-time "
@@ -212,7 +197,7 @@ void SignalRow::_apply_mapping() {
         if (self)
             self->_pending = false;
     };
-    auto done = owner().after(_name() + QStringLiteral(" set. Save to keep it."));
+    auto done = owner().after(name() + QStringLiteral(" set. Save to keep it."));
     auto fail = owner().bad();
     owner().demand(
         ctl::verb::SERVO_SET, {_servo.channel, _follows->currentText(), *from, *to, *lo, *hi},
@@ -240,7 +225,7 @@ void SignalRow::_apply_frame() {
 
 void SignalRow::remove() {
     owner().demand(ctl::verb::SERVO_SET, {_servo.channel, QStringLiteral("off")},
-                   owner().after(_name() + QStringLiteral(" removed.")), owner().bad());
+                   owner().after(name() + QStringLiteral(" removed.")), owner().bad());
 }
 
 } // namespace slots

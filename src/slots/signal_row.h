@@ -43,7 +43,6 @@ public:
     bool pending() const { return _pending; }
 
     widgets::Segment* mode_segment() const { return _mode; }
-    QLabel* note() const { return _note; }
     QComboBox* follows() const { return _follows; }
     NumberBox* from_box() const { return _from; }
     NumberBox* to_box() const { return _to; }
@@ -64,7 +63,6 @@ private:
     void _apply_frame();
     void _show_unit();
     const ctl::Source* _source(const QString& name) const;
-    QString _name() const;
 
     ctl::Servo _servo;
     ctl::Group _group;
@@ -72,7 +70,6 @@ private:
     bool _pending = false;
 
     widgets::Segment* _mode;
-    QLabel* _note;
     QComboBox* _follows;
     NumberBox* _from;
     NumberBox* _to;

@@ -12,25 +12,6 @@
 
 namespace slots {
 
-namespace {
-// Layouts ask a label's height for its cell's width, not the width its maximum allows; a plain
-// word-wrapped label with a maximum width would get too few lines.
-class Wrapped : public QLabel {
-public:
-    Wrapped(QWidget* parent, const QString& role, const QString& text, int wrap)
-        : QLabel(text, parent) {
-        setTextFormat(Qt::PlainText);
-        theme::set_role(this, role);
-        setWordWrap(true);
-        setMaximumWidth(wrap);
-        setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    int heightForWidth(int w) const override {
-        return QLabel::heightForWidth(std::min(w, maximumWidth()));
-    }
-};
-} // namespace
-
 QLabel* label(QWidget* parent, const QString& role, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
@@ -39,11 +20,11 @@ QLabel* label(QWidget* parent, const QString& role, const QString& text) {
 }
 
 QLabel* wrapped(QWidget* parent, const QString& role, const QString& text, int wrap) {
-    return new Wrapped(parent, role, text, dpi::pad(wrap));
+    return new widgets::Wrapped(parent, role, text, dpi::pad(wrap));
 }
 
 SlotRow::SlotRow(QWidget* parent, Owner& owner, const QString& title, const QString& subtitle)
-    : QFrame(parent), _owner(owner) {
+    : QFrame(parent), _owner(owner), _name(title) {
     theme::set_role(this, "Panel");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -84,16 +65,41 @@ SlotRow::SlotRow(QWidget* parent, Owner& owner, const QString& title, const QStr
     connect(_remove, &QPushButton::clicked, this, [this] { remove(); });
 }
 
-void SlotRow::place(QWidget* w, int gap) {
+void SlotRow::_space(int gap) {
     if (gap > 0 && _column->count() > 0)
         _column->addSpacing(dpi::pad(gap));
+}
+
+void SlotRow::place(QWidget* w, int gap) {
+    _space(gap);
     _column->addWidget(w);
 }
 
 void SlotRow::place(QLayout* l, int gap) {
-    if (gap > 0 && _column->count() > 0)
-        _column->addSpacing(dpi::pad(gap));
+    _space(gap);
     _column->addLayout(l);
+}
+
+widgets::Segment* SlotRow::place_choice(const QList<Choice>& choices,
+                                        std::function<void(const QString&)> picked) {
+    _choices = choices;
+    widgets::Segment::Options options;
+    for (const Choice& c : choices)
+        options.append({c.label, c.value});
+    auto* choice = new widgets::Segment(_body, options, std::move(picked));
+    place(choice, 0);
+    _note = wrapped(_body, "PanelMuted", {}, 600);
+    place(_note, 6);
+    return choice;
+}
+
+void SlotRow::note_for(const QString& value) {
+    QString text;
+    for (const Choice& c : _choices)
+        if (c.value == value)
+            text = c.note;
+    _note->setText(text);
+    _note->setVisible(!text.isEmpty());
 }
 
 } // namespace slots

@@ -4,17 +4,17 @@
 #pragma once
 
 #include "owner.h"
+#include "widgets.h"
 
 #include <QFrame>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
-
-namespace widgets {
-class Dot;
-}
 
 namespace slots {
 
@@ -31,19 +31,40 @@ public:
     QVBoxLayout* column() const { return _column; }
     QLabel* title_label() const { return _title; }
     QPushButton* remove_button() const { return _remove; }
+    // The note under the row's choice; nullptr for a row without one.
+    QLabel* note() const { return _note; }
 
 protected:
+    // The title the row was made with, which is also how its messages name it.
+    const QString& name() const { return _name; }
     // Adds `w` to the body `gap` design pixels below what is there.
     void place(QWidget* w, int gap);
     void place(QLayout* l, int gap);
+    struct Choice {
+        QString label; // on its button
+        QString value; // the board's word for it
+        QString note;  // what choosing it means
+    };
+    // The choice that opens the body (a shape, a waveform) with, beneath it, the note on the
+    // one in force.
+    widgets::Segment* place_choice(const QList<Choice>& choices,
+                                   std::function<void(const QString&)> picked);
+    // Shows the note of the choice `value`; a value without one (or none of the choices)
+    // hides the note.
+    void note_for(const QString& value);
 
 private:
+    void _space(int gap);
+
     Owner& _owner;
+    QString _name;
     widgets::Dot* _dot;
     QLabel* _title;
     QPushButton* _remove;
     QFrame* _body;
     QVBoxLayout* _column;
+    QLabel* _note = nullptr;
+    QList<Choice> _choices;
 };
 
 // A label in a style role, plain text.
