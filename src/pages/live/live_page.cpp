@@ -51,6 +51,26 @@ QVBoxLayout* column_of(widgets::Card* card) {
     return col;
 }
 
+// Or a grid of its own, for a card laid out in rows; `stretch` is the column that takes what is
+// left over.
+QGridLayout* grid_of(widgets::Card* card, int h_gap, int v_gap, int stretch) {
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(dpi::pad(h_gap));
+    grid->setVerticalSpacing(dpi::pad(v_gap));
+    grid->setColumnStretch(stretch, 1);
+    card->grid()->addLayout(grid, 0, 0, 1, 2);
+    return grid;
+}
+
+// `w` in a layout of its own, so its grid cell keeps space around it (design pixels).
+QHBoxLayout* padded(QWidget* w, int left, int top, int right, int bottom) {
+    auto* cell = new QHBoxLayout();
+    cell->setContentsMargins(dpi::margins(left, top, right, bottom));
+    cell->addWidget(w);
+    return cell;
+}
+
 } // namespace
 
 void LivePage::build() {
@@ -177,12 +197,7 @@ QWidget* LivePage::_gauges_card(QWidget* parent) {
                        "Several at once is the point: a panel with everything moving is where a "
                        "fault that only shows under load turns up."));
     QWidget* body = card->body();
-    auto* grid = new QGridLayout();
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
-    grid->setColumnStretch(1, 1);
-    card->grid()->addLayout(grid, 0, 0, 1, 2);
+    auto* grid = grid_of(card, 0, 0, 1);
     int r = 0;
     for (const telem::Gauge& g : telem::GAUGES) {
         auto* caption = label(body, "Panel", g.caption);
@@ -199,16 +214,10 @@ QWidget* LivePage::_gauges_card(QWidget* parent) {
         sweep->setObjectName(QStringLiteral("sweep_") + g.key);
         connect(slider, &QSlider::valueChanged, this,
                 [this, key = g.key](int v) { _scaled(key, v); });
-        auto* slider_cell = new QHBoxLayout();
-        slider_cell->setContentsMargins(0, dpi::pad(2), dpi::pad(10), dpi::pad(2));
-        slider_cell->addWidget(slider);
-        auto* sweep_cell = new QHBoxLayout();
-        sweep_cell->setContentsMargins(dpi::pad(10), dpi::pad(2), 0, dpi::pad(2));
-        sweep_cell->addWidget(sweep);
         grid->addWidget(caption, r, 0);
-        grid->addLayout(slider_cell, r, 1);
+        grid->addLayout(padded(slider, 0, 2, 10, 2), r, 1);
         grid->addWidget(value, r, 2, Qt::AlignRight);
-        grid->addLayout(sweep_cell, r, 3);
+        grid->addLayout(padded(sweep, 10, 2, 0, 2), r, 3);
         _scales.insert(g.key, slider);
         _values.insert(g.key, value);
         _sweep.insert(g.key, sweep);
@@ -222,22 +231,14 @@ QWidget* LivePage::_bits_card(QWidget* parent, const QString& title, const QStri
                               bool all_buttons) {
     auto* card = new widgets::Card(parent, title, subtitle);
     QWidget* body = card->body();
-    auto* grid = new QGridLayout();
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(0);
-    grid->setColumnStretch(3, 1);
-    card->grid()->addLayout(grid, 0, 0, 1, 2);
+    auto* grid = grid_of(card, 0, 0, 3);
     for (int i = 0; i < bits.size(); ++i) {
         const telem::Bit& b = bits[i];
         auto* box = new QCheckBox(b.caption, body);
         box->setObjectName(field + QLatin1Char('_') + QString::number(b.mask, 16));
         connect(box, &QCheckBox::toggled, this,
                 [this, field, mask = b.mask](bool on) { _bit(field, mask, on); });
-        auto* cell = new QHBoxLayout();
-        cell->setContentsMargins(0, dpi::pad(2), dpi::pad(18), dpi::pad(2));
-        cell->addWidget(box);
-        grid->addLayout(cell, i / 3, i % 3);
+        grid->addLayout(padded(box, 0, 2, 18, 2), i / 3, i % 3);
         _bits.append({field, b.mask, box});
     }
     if (all_buttons) {
@@ -260,12 +261,7 @@ QWidget* LivePage::_cluster_card(QWidget* parent) {
                        "held button after three seconds, so a stuck mouse cannot scroll a menu for "
                        "ever."));
     QWidget* body = card->body();
-    auto* grid = new QGridLayout();
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(dpi::pad(2));
-    grid->setVerticalSpacing(dpi::pad(6));
-    grid->setColumnStretch(5, 1);
-    card->grid()->addLayout(grid, 0, 0, 1, 2);
+    auto* grid = grid_of(card, 2, 6, 5);
     int i = 0;
     for (const auto& c : telem::CLUSTER_BUTTONS) {
         if (c.sent == 0)
