@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <optional>
 
 namespace boardsim {
 
@@ -28,6 +30,27 @@ std::optional<int> whole(const QString& s) {
     bool ok = false;
     const int n = s.trimmed().toInt(&ok, 10);
     return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// A whole number from `lo` to `hi`, both included.
+std::optional<int> whole_in(const QString& s, int lo, int hi) {
+    const auto n = whole(s);
+    return n && *n >= lo && *n <= hi ? n : std::nullopt;
+}
+
+// Whole numbers from args[first] on, one for each of `into`; the refusal naming the first that is
+// not a number, or nothing. Values already read stay written, so give a copy of what may be
+// refused.
+std::optional<Answer> read_numbers(const QStringList& args, int first,
+                                   std::initializer_list<int*> into) {
+    for (int* field : into) {
+        const auto n = whole(args.value(first));
+        if (!n)
+            return Answer::refuse(QStringLiteral("not a number: ") + args.value(first));
+        *field = *n;
+        ++first;
+    }
+    return std::nullopt;
 }
 
 // --- parts ------------------------------------------------------------------
@@ -170,8 +193,7 @@ QString unusable(const AxisCfg& c, int min_span) {
 }
 
 std::optional<int> axis_channel(const QString& s) {
-    const auto ch = whole(s);
-    return ch && *ch >= 0 && *ch < 2 ? ch : std::nullopt;
+    return whole_in(s, 0, 1);
 }
 
 Answer axis_list(const QStringList&, State& st) {
@@ -198,17 +220,8 @@ Answer axis_set(const QStringList& args, State& st) {
     AxisCfg c = st.working.axes[*ch];
     c.shape = args[1];
     if (args.size() == 6) {
-        std::array<int, 4> v{};
-        for (int i = 0; i < 4; ++i) {
-            const auto n = whole(args[2 + i]);
-            if (!n)
-                return Answer::refuse(QStringLiteral("not a number: ") + args[2 + i]);
-            v[i] = *n;
-        }
-        c.min_mv = v[0];
-        c.mid_mv = v[1];
-        c.max_mv = v[2];
-        c.dead_mv = v[3];
+        if (auto no = read_numbers(args, 2, {&c.min_mv, &c.mid_mv, &c.max_mv, &c.dead_mv}))
+            return *no;
         const QString why = unusable(c, st.min_span_mv);
         if (!why.isEmpty())
             return Answer::refuse(why);
@@ -338,13 +351,13 @@ Answer servo_srcs(const QStringList&, State&) {
 Answer servo_group(const QStringList& args, State& st) {
     if (args.size() < 3)
         return Answer::refuse(QStringLiteral("args"));
-    const auto index = whole(args[0]);
-    if (!index || *index < 0 || *index >= int(st.working.groups.size()))
+    const auto index = whole_in(args[0], 0, int(st.working.groups.size()) - 1);
+    if (!index)
         return Answer::refuse(QStringLiteral("no group ") + args[0]);
     if (args[1] != QLatin1String("servo") && args[1] != QLatin1String("pwm"))
         return Answer::refuse(QStringLiteral("no mode ") + args[1]);
-    const auto period = whole(args[2]);
-    if (!period || *period < PERIOD_MIN_US || *period > PERIOD_MAX_US)
+    const auto period = whole_in(args[2], PERIOD_MIN_US, PERIOD_MAX_US);
+    if (!period)
         return Answer::refuse(
             QStringLiteral("frame outside %1..%2 us").arg(PERIOD_MIN_US).arg(PERIOD_MAX_US));
     GroupCfg g = st.working.groups[*index];
@@ -364,8 +377,8 @@ Answer servo_group(const QStringList& args, State& st) {
 Answer servo_set(const QStringList& args, State& st) {
     if (args.size() < 2)
         return Answer::refuse(QStringLiteral("args"));
-    const auto ch = whole(args[0]);
-    if (!ch || *ch < 0 || *ch >= int(st.working.outputs.size()))
+    const auto ch = whole_in(args[0], 0, int(st.working.outputs.size()) - 1);
+    if (!ch)
         return Answer::refuse(QStringLiteral("no output ") + args[0]);
     OutputCfg o = st.working.outputs[*ch];
     if (args[1] == QLatin1String("off")) {
@@ -377,18 +390,9 @@ Answer servo_set(const QStringList& args, State& st) {
         return Answer::refuse(QStringLiteral("args"));
     if (!source(args[1]))
         return Answer::refuse(QStringLiteral("no source ") + args[1]);
-    std::array<int, 4> v{};
-    for (int i = 0; i < 4; ++i) {
-        const auto n = whole(args[2 + i]);
-        if (!n)
-            return Answer::refuse(QStringLiteral("not a number: ") + args[2 + i]);
-        v[i] = *n;
-    }
+    if (auto no = read_numbers(args, 2, {&o.in_min, &o.in_max, &o.us_min, &o.us_max}))
+        return *no;
     o.source = args[1];
-    o.in_min = v[0];
-    o.in_max = v[1];
-    o.us_min = v[2];
-    o.us_max = v[3];
     const GroupCfg& g = st.working.groups.at(o.group);
     if (!fits(o, g)) {
         const auto [lo, hi] = allowed(g);
@@ -405,8 +409,8 @@ Answer led_get(const QStringList&, State& st) {
 }
 
 Answer led_set(const QStringList& args, State& st) {
-    const auto n = whole(args.value(0));
-    if (!n || *n < 0 || *n > LED_MAX)
+    const auto n = whole_in(args.value(0), 0, LED_MAX);
+    if (!n)
         return Answer::refuse(QStringLiteral("length outside 0..%1").arg(LED_MAX));
     st.working.led_count = *n;
     return Answer::okay({num(*n)});
@@ -420,11 +424,11 @@ Answer knob_get(const QStringList&, State& st) {
 Answer knob_set(const QStringList& args, State& st) {
     if (args.size() < 3)
         return Answer::refuse(QStringLiteral("args"));
-    const auto speed = whole(args[1]);
-    const auto dead = whole(args[2]);
-    if (!speed || *speed < 1 || *speed > 64)
+    const auto speed = whole_in(args[1], 1, 64);
+    const auto dead = whole_in(args[2], 0, 32);
+    if (!speed)
         return Answer::refuse(QStringLiteral("speed outside 1..64"));
-    if (!dead || *dead < 0 || *dead > 32)
+    if (!dead)
         return Answer::refuse(QStringLiteral("deadband outside 0..32"));
     st.working.knob_speed = *speed;
     st.working.knob_dead = *dead;
