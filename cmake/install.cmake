@@ -92,18 +92,20 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "electronics")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_RELEASE "1")
 # dpkg-shlibdeps works out the libraries (Qt, libstdc++); what the program
-# loads at run time rather than links is named here: the window-system
-# plugins, a font the style can find, and the CA list for the firmware
-# catalogue's HTTPS.
+# loads at run time rather than links is named here: a font the style can
+# find, and the CA list for the firmware catalogue's HTTPS. Debian ships the
+# X11 (xcb) and offscreen window-system plugins inside libqt6gui6 itself;
+# qt6-qpa-plugins holds only VNC and touch-protocol plugins, which the tool
+# does not use (scripts/clean-install runs it on a bare system without them).
 find_program(VOREN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VOREN_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libstdc++6 (>= 12), libc6 (>= 2.34), \
-qt6-qpa-plugins, fonts-dejavu-core")
+fonts-dejavu-core")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
 
