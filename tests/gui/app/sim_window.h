@@ -33,12 +33,12 @@ struct SimWindow {
         ports.list = {{sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
     }
 
-    // A window on the fake boxes and ports, with the tool's default settings.
-    std::unique_ptr<app::App> make_app() {
+    // A window on the fake boxes and ports, with the tool's default settings unless given.
+    std::unique_ptr<app::App> make_app(const app::ToolSettings& settings = {}) {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = app::ToolSettings{};
+        seams.settings = settings;
         return std::make_unique<app::App>(seams);
     }
     void open() { w = make_app(); }

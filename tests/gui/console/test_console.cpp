@@ -1,10 +1,7 @@
 // The service console against the simulated board's shell: keys as bytes on
 // the wire, the shell's redraws on the screen, and the port given back.
-#include "app.h"
-// after app.h, which declares what the fakes implement
-#include "../app/fake_dialogs.h"
+#include "../app/sim_window.h"
 #include "console_page.h"
-#include "sim.h"
 #include "state.h"
 #include "widgets.h"
 
@@ -13,13 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
-class TestConsole : public QObject {
+class TestConsole : public QObject, SimWindow {
     Q_OBJECT
-
-    std::unique_ptr<boardsim::Sim> sim;
-    FixedPorts ports;
-    FakeDialogs dialogs;
-    std::unique_ptr<app::App> w;
 
     pages::ConsolePage* page() const {
         return static_cast<pages::ConsolePage*>(w->page(QStringLiteral("Console")));
@@ -45,17 +37,12 @@ class TestConsole : public QObject {
 
     // The window, connected, with the Console in front.
     void open_console(bool session = true) {
-        app::Seams seams;
-        seams.dialogs = &dialogs;
-        seams.ports = &ports;
         app::ToolSettings settings;
         settings.handover = vlink::DEFAULT_HANDOVER; // the struct's own default is empty
-        seams.settings = settings;
-        w = std::make_unique<app::App>(seams);
+        w = make_app(settings);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->connect_board();
-        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        connect_ok();
         w->select(QStringLiteral("Console"));
         if (!session)
             return;
@@ -81,18 +68,8 @@ class TestConsole : public QObject {
     }
 
 private Q_SLOTS:
-    void init() {
-        boardsim::Sim::Options o;
-        o.announce = false;
-        sim = std::make_unique<boardsim::Sim>(o);
-        sim->start();
-        dialogs = FakeDialogs{};
-        ports.list = {{sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
-    }
-    void cleanup() {
-        w.reset();
-        sim.reset();
-    }
+    void init() { start_board(); }
+    void cleanup() { stop(); }
 
     void keys_on_the_wire_data() {
         QTest::addColumn<int>("key");

@@ -2,13 +2,9 @@
 // helpers the My setup tests share.
 #pragma once
 
-#include "app.h"
+#include "../app/sim_window.h"
 #include "devices_page.h"
-#include "sim.h"
 #include "state.h"
-
-// After the window: it brings the link's names the fake needs.
-#include "../app/fake_dialogs.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -16,33 +12,17 @@
 
 #include <memory>
 
-struct Rig {
-    std::unique_ptr<boardsim::Sim> sim;
-    FixedPorts ports;
-    FakeDialogs dialogs;
-    std::unique_ptr<app::App> w;
-
-    Rig() {
-        boardsim::Sim::Options o;
-        o.announce = false;
-        sim = std::make_unique<boardsim::Sim>(o);
-        sim->start();
-        ports.list = {{sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
-    }
+struct Rig : SimWindow {
+    Rig() { start_board(); }
     ~Rig() {
         if (w)
             w->quit();
-        w.reset();
-        sim.reset();
+        stop();
     }
 
     // Builds the window (shown, so layouts and scroll bars are real) with My setup in front.
     void open() {
-        app::Seams seams;
-        seams.dialogs = &dialogs;
-        seams.ports = &ports;
-        seams.settings = app::ToolSettings{};
-        w = std::make_unique<app::App>(seams);
+        SimWindow::open();
         w->resize(1120, 760);
         w->show();
         w->select(QStringLiteral("My setup"));
