@@ -88,10 +88,7 @@ void Screen::feed(const QString& text) {
         if (c == ESC) {
             const std::size_t next = _escape(s, i);
             if (next == std::u32string::npos) {
-                // A sequence that never ends is garbage: holding it for ever would grow
-                // without bound and be read again on every feed.
-                if (s.size() - i <= HELD_MAX)
-                    _pending = s.substr(i);
+                _pending = s.substr(i); // shorter than HELD_MAX: `_escape` says so
                 return;
             }
             i = next;
@@ -125,13 +122,18 @@ std::size_t Screen::_escape(const std::u32string& s, std::size_t i) {
         return std::u32string::npos;
     if (s[i + 1] != U'[')
         return i + 2; // a two-character sequence: swallowed
-    for (std::size_t j = i + 2; j < s.size(); ++j) {
+    // A sequence whose final character has not come within HELD_MAX characters of its ESC is
+    // garbage: holding it for ever would grow without bound. Those characters are dropped and
+    // what follows is text. Counting from the ESC, not from what happens to be held, keeps the
+    // screen the same wherever the transport cut the stream.
+    const std::size_t end = std::min(s.size(), i + HELD_MAX);
+    for (std::size_t j = i + 2; j < end; ++j) {
         if (s[j] >= 0x40 && s[j] <= 0x7E) {
             _control(s.substr(i + 2, j - (i + 2)), s[j]);
             return j + 1;
         }
     }
-    return std::u32string::npos;
+    return s.size() >= i + HELD_MAX ? i + HELD_MAX : std::u32string::npos;
 }
 
 void Screen::_control(const std::u32string& params, char32_t final) {

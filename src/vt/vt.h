@@ -19,7 +19,9 @@ inline constexpr int SCROLLBACK = 2000;
 // ever moves a few columns; a corrupted count must not make the next
 // character fill gigabytes of blanks.
 inline constexpr int COL_MAX = 4096;
-// Longest unfinished escape sequence held for the next feed, in characters.
+// Longest a control sequence may be, its ESC included, in characters. One whose
+// final character has not come by then is dropped, so at most this many
+// characters are ever held for the next feed.
 constexpr std::size_t HELD_MAX = 64;
 
 class Screen {

@@ -70,6 +70,9 @@ const Finding FINDINGS[] = {
     // escaped the reader's "not valid JSON" refusal.
     {"preset", "number-overflow-61c14d13",
      "refused: not valid JSON: number overflow parsing '36666666666666666666666666660000"},
+    // A control sequence too long to hold was dropped when it arrived in two pieces but read
+    // whole when it came in one; its last characters now show as text either way.
+    {"screen", "long-sequence-cut-b54241e5", "[0K"},
 };
 
 } // namespace

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void feeds();
     void held_sequence_completes_later();
     void endless_sequence_is_dropped();
+    void long_sequence_does_not_depend_on_the_cut();
     void clear_keeps_held_text();
     void scrollback_limit_data();
     void scrollback_limit();
@@ -171,6 +172,28 @@ void TestVt::endless_sequence_is_dropped() {
     QVERIFY(screen.text().startsWith(QStringLiteral("ab1")));
     screen.feed("\x1b[2K\rok");
     QCOMPARE(screen.text(), QStringLiteral("ok"));
+}
+
+void TestVt::long_sequence_does_not_depend_on_the_cut() {
+    // The first 64 characters from the ESC are dropped whether they come in one piece or two;
+    // the rest, final character included, is text. A sequence just inside the limit still counts.
+    const QString too_long =
+        QStringLiteral("ab\x1b[") + QString(70, QLatin1Char('1')) + QStringLiteral("mZ");
+    const QString just_inside =
+        QStringLiteral("ab\x1b[") + QString(61, QLatin1Char('1')) + QStringLiteral("mZ");
+    const struct {
+        const QString& text;
+        QString expected;
+    } cases[] = {{too_long, QStringLiteral("ab11111111mZ")}, {just_inside, QStringLiteral("abZ")}};
+    for (const auto& c : cases) {
+        for (qsizetype cut = 0; cut <= c.text.size(); ++cut) {
+            vt::Screen screen;
+            screen.feed(c.text.left(cut));
+            screen.feed(c.text.mid(cut));
+            QVERIFY2(screen.text() == c.expected && !screen.holding(),
+                     qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(screen.text())));
+        }
+    }
 }
 
 void TestVt::clear_keeps_held_text() {
