@@ -123,6 +123,8 @@ void TestRig::refusals_data() {
     row("three arguments", "axis.set", {"0", "stick", "1000"}, false);
     row("no such input", "axis.set", {"2", "pedal"}, false);
     row("centre of a pedal", "axis.take", {"1", "centre"}, false);
+    row("travel that is not a number", "axis.set", {"0", "stick", "1000", "mid", "4000", "0"},
+        false);
     // Output 0 is wired at 1000..2000 us in group 0 (servo, 20000 us).
     row("frame that cannot fit the on-time", "servo.group", {"0", "pwm", "1000"}, false);
     row("frame the on-times fit", "servo.group", {"0", "servo", "5000"}, true);
@@ -130,6 +132,8 @@ void TestRig::refusals_data() {
     row("on-time beyond a servo's", "servo.set", {"1", "rpm", "0", "8000", "400", "2000"}, false);
     row("unknown source", "servo.set", {"1", "lap", "0", "1", "1000", "2000"}, false);
     row("mapping that fits", "servo.set", {"1", "speed", "0", "300", "900", "2100"}, true);
+    row("mapping that is not a number", "servo.set", {"1", "speed", "0", "300", "9x", "2100"},
+        false);
     row("removing an output", "servo.set", {"0", "off"}, true);
     row("strip too long", "led.set", {"256"}, false);
     row("strip removed", "led.set", {"0"}, true);
