@@ -24,7 +24,7 @@ QLabel* wrapped(QWidget* parent, const QString& role, const QString& text, int w
 }
 
 SlotRow::SlotRow(QWidget* parent, Owner& owner, const QString& title, const QString& subtitle)
-    : QFrame(parent), _owner(owner), _name(title) {
+    : QFrame(parent), _owner(owner) {
     theme::set_role(this, "Panel");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +63,10 @@ SlotRow::SlotRow(QWidget* parent, Owner& owner, const QString& title, const QStr
     grid->addWidget(_body, 3, 0, 1, 2);
 
     connect(_remove, &QPushButton::clicked, this, [this] { remove(); });
+}
+
+QString SlotRow::name() const {
+    return _title->text();
 }
 
 void SlotRow::_space(int gap) {

@@ -36,7 +36,7 @@ public:
 
 protected:
     // The title the row was made with, which is also how its messages name it.
-    const QString& name() const { return _name; }
+    QString name() const;
     // Adds `w` to the body `gap` design pixels below what is there.
     void place(QWidget* w, int gap);
     void place(QLayout* l, int gap);
@@ -57,7 +57,6 @@ private:
     void _space(int gap);
 
     Owner& _owner;
-    QString _name;
     widgets::Dot* _dot;
     QLabel* _title;
     QPushButton* _remove;

@@ -21,14 +21,14 @@ using Palette = QMap<QString, QString>;
 extern const Palette DARK;
 extern const Palette LIGHT;
 
-// The status kinds; each is shown in the palette role of the same name.
-inline const QStringList KINDS = {"muted", "good", "warn", "bad"};
-
 // The status kinds by name, for code that hands one to a dot, a metric or the message line.
 inline const QString MUTED = QStringLiteral("muted");
 inline const QString GOOD = QStringLiteral("good");
 inline const QString WARN = QStringLiteral("warn");
 inline const QString BAD = QStringLiteral("bad");
+
+// The status kinds; each is shown in the palette role of the same name.
+inline const QStringList KINDS = {MUTED, GOOD, WARN, BAD};
 
 // The colour of a kind that is not a palette role.
 inline const QString NEUTRAL = "#888";

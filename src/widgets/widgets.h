@@ -59,7 +59,8 @@ private:
     QLabel* _label;
 };
 
-// A label that wraps at `wrap` design pixels but may be narrower. Layouts ask a label's height
+// A label that wraps at `wrap` screen pixels (callers scale design pixels with dpi::pad) but may
+// be narrower. Layouts ask a label's height
 // for the width of its cell, not for the width its maximum allows, so a plain word-wrapped label
 // with a maximum width would get too few lines; this one measures at the width it really gets.
 class Wrapped : public QLabel {
