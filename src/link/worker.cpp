@@ -43,18 +43,36 @@ public:
         bool stop = false;
         std::atomic<bool> alive{true};
         QPointer<QObject> window;
+        // Results wait here rather than inside Qt's posted event: Qt's own
+        // queue lock is invisible to race checkers, this one is not, so the
+        // hand-over from the worker thread is ordered where it can be seen.
+        std::mutex out_m;
+        std::deque<std::function<void()>> out;
 
         void deliver(std::function<void()> fn, const std::shared_ptr<Shared>& self) {
             QObject* w = window.data();
             if (!w || !alive)
                 return;
+            {
+                std::lock_guard g(out_m);
+                out.push_back(std::move(fn));
+            }
+            // One posted call per result keeps them in the order they came.
             QMetaObject::invokeMethod(
-                w,
-                [self, fn = std::move(fn)] {
-                    if (self->alive)
-                        run_guarded(fn);
-                },
-                Qt::QueuedConnection);
+                w, [self] { self->run_next(); }, Qt::QueuedConnection);
+        }
+
+        void run_next() {
+            std::function<void()> fn;
+            {
+                std::lock_guard g(out_m);
+                if (out.empty())
+                    return;
+                fn = std::move(out.front());
+                out.pop_front();
+            }
+            if (alive)
+                run_guarded(fn);
         }
     };
 
@@ -137,6 +155,11 @@ void Worker::stop() {
         _d->sh->stop = true;
         _d->sh->alive = false;
         abandoned.swap(_d->sh->jobs);
+    }
+    std::deque<std::function<void()>> undelivered;
+    {
+        std::lock_guard g(_d->sh->out_m);
+        undelivered.swap(_d->sh->out);
     }
     _d->sh->cv.notify_all();
 }
