@@ -632,7 +632,14 @@ void Sim::send_raw(const QByteArray& bytes) {
 
 QStringList Sim::received() const {
     std::lock_guard g(_d->m);
-    return _d->received;
+    // A list of its own, not a shared one: once the caller lets go of a
+    // shared list, the simulator's next append grows it in place, and Qt's
+    // check that nobody else holds it orders nothing between the threads.
+    QStringList copy;
+    copy.reserve(_d->received.size());
+    for (const auto& line : std::as_const(_d->received))
+        copy.append(line);
+    return copy;
 }
 
 void Sim::clear_received() {

@@ -21,7 +21,10 @@ class TestConsole : public QObject, SimWindow {
 
     QByteArray raw_in() const {
         QByteArray out;
-        sim->with_state([&](boardsim::State& st) { out = st.raw_in; });
+        // A copy of its own: the simulator grows a buffer in place once nobody shares it.
+        sim->with_state([&](boardsim::State& st) {
+            out = QByteArray(st.raw_in.constData(), st.raw_in.size());
+        });
         return out;
     }
     bool in_shell() const {
