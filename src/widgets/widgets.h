@@ -60,9 +60,9 @@ private:
 };
 
 // A label that wraps at `wrap` screen pixels (callers scale design pixels with dpi::pad) but may
-// be narrower. Layouts ask a label's height
-// for the width of its cell, not for the width its maximum allows, so a plain word-wrapped label
-// with a maximum width would get too few lines; this one measures at the width it really gets.
+// be narrower. Layouts ask a label's height for the width of its cell, not for the width its
+// maximum allows, so a plain word-wrapped label with a maximum width would get too few lines;
+// this one measures at the width it really gets.
 class Wrapped : public QLabel {
     Q_OBJECT
 public:

@@ -635,10 +635,8 @@ QStringList Sim::received() const {
     // A list of its own, not a shared one: once the caller lets go of a
     // shared list, the simulator's next append grows it in place, and Qt's
     // check that nobody else holds it orders nothing between the threads.
-    QStringList copy;
-    copy.reserve(_d->received.size());
-    for (const auto& line : std::as_const(_d->received))
-        copy.append(line);
+    QStringList copy = _d->received;
+    copy.detach();
     return copy;
 }
 

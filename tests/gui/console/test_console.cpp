@@ -23,7 +23,8 @@ class TestConsole : public QObject, SimWindow {
         QByteArray out;
         // A copy of its own: the simulator grows a buffer in place once nobody shares it.
         sim->with_state([&](boardsim::State& st) {
-            out = QByteArray(st.raw_in.constData(), st.raw_in.size());
+            out = st.raw_in;
+            out.detach();
         });
         return out;
     }
