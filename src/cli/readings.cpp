@@ -109,8 +109,9 @@ int info(Context& c) {
     out(QStringLiteral("status"));
     for (const auto& [key, fields] : ctl::pairs(status.rows))
         out(QStringLiteral("  ") + key.leftJustified(17) + fields.join(QLatin1Char(' ')));
-    line(QStringLiteral("io"), io.ok ? io_text(ctl::Io::parse(io.fields))
-                                     : QStringLiteral("— (%1)").arg(io.error().value_or(QString())));
+    line(QStringLiteral("io"), io.ok
+                                   ? io_text(ctl::Io::parse(io.fields))
+                                   : QStringLiteral("— (%1)").arg(io.error().value_or(QString())));
     return DONE;
 }
 
@@ -168,7 +169,7 @@ QList<Command> reading_commands() {
     return {
         {QStringLiteral("ports"),
          {},
-         QStringLiteral("list the serial ports, the board's first, marked ★"),
+         QStringLiteral("the serial ports, the board's first and marked with a star"),
          QStringLiteral("Lists the machine's serial ports as the window's port box does: the "
                         "board's ports first,\neach marked with a star, then the others, each "
                         "group by device name. Needs no board."),

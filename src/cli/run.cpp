@@ -46,12 +46,43 @@ QCommandLineOption help_option() {
                               QStringLiteral("Show this help and exit."));
 }
 
+QCommandLineOption version_option() {
+    return QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
+                              QStringLiteral("Show the version and exit."));
+}
+
 QList<Command> commands() {
     QList<Command> all;
     for (auto family :
          {reading_commands, setting_commands, rig_commands, update_commands, send_commands})
         all += family();
     return all;
+}
+
+// "  head      text", the text wrapped at 80 columns under its own start.
+QString entry(const QString& head, const QString& text) {
+    constexpr int COLUMN = 27;
+    constexpr int WIDTH = 80;
+    QString out = head.size() >= COLUMN - 1
+                      ? head + QLatin1Char('\n') + QString(COLUMN, QLatin1Char(' '))
+                      : head.leftJustified(COLUMN);
+    int used = COLUMN;
+    bool first = true;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!first && used + 1 + word.size() > WIDTH) {
+            out += QLatin1Char('\n') + QString(COLUMN, QLatin1Char(' '));
+            used = COLUMN;
+            first = true;
+        }
+        if (!first) {
+            out += QLatin1Char(' ');
+            ++used;
+        }
+        out += word;
+        used += int(word.size());
+        first = false;
+    }
+    return out + QLatin1Char('\n');
 }
 
 QString option_lines(const QList<QCommandLineOption>& options) {
@@ -63,7 +94,7 @@ QString option_lines(const QList<QCommandLineOption>& options) {
         QString head = QStringLiteral("  ") + names.join(QStringLiteral(", "));
         if (!o.valueName().isEmpty())
             head += QLatin1Char(' ') + o.valueName();
-        text += head.leftJustified(26) + QLatin1Char(' ') + o.description() + QLatin1Char('\n');
+        text += entry(head, o.description());
     }
     return text;
 }
@@ -82,17 +113,24 @@ QString tool_help(const QList<Command>& all) {
         "greeting, settings, presets and firmware update as VOREN Link's window, without\n"
         "a window or a display.\n\nCommands:\n");
     for (const auto& c : all) {
-        const QString head = QStringLiteral("  ") + c.name +
-                             (c.synopsis.isEmpty() ? QString() : QLatin1Char(' ') + c.synopsis);
-        if (head.size() > 26)
-            text += head + QStringLiteral("\n") + QString(27, QLatin1Char(' ')) + c.summary +
-                    QLatin1Char('\n');
-        else
-            text += head.leftJustified(26) + QLatin1Char(' ') + c.summary + QLatin1Char('\n');
+        text += entry(QStringLiteral("  ") + c.name +
+                          (c.synopsis.isEmpty() ? QString() : QLatin1Char(' ') + c.synopsis),
+                      c.summary);
+    }
+    // Each command's own options, so this page (and the manual made from it)
+    // names every option there is.
+    text += QStringLiteral("\nCommand options:\n");
+    for (const auto& c : all) {
+        for (const auto& o : c.options) {
+            QString head = QStringLiteral("  %1 --%2").arg(c.name, o.names().constLast());
+            if (!o.valueName().isEmpty())
+                head += QLatin1Char(' ') + o.valueName();
+            text += entry(head, o.description());
+        }
     }
     text += QStringLiteral("\nOptions:\n");
-    text += option_lines(global_options() + QList<QCommandLineOption>{help_option()});
-    text += QStringLiteral("  -v, --version              Show the version and exit.\n");
+    text +=
+        option_lines(global_options() + QList<QCommandLineOption>{help_option(), version_option()});
     text += QStringLiteral(
         "\nExit status:\n"
         "  0  done\n"
@@ -190,8 +228,7 @@ int run(const QStringList& arguments) {
     top.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     top.addOptions(global_options());
     top.addOption(help_option());
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption version = version_option();
     top.addOption(version);
     if (!top.parse(arguments))
         return usage_error(top.errorText(), nullptr);

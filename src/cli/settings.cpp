@@ -51,8 +51,9 @@ int set(Context& c) {
     Board b(c);
     const ctl::Reply reply = b.request(ctl::verb::CFG_SET, {group, name, value});
     if (!reply.ok)
-        throw Failure(FAILED,
-                      QStringLiteral("%1 %2: %3").arg(group, name, reply.error().value_or(QString())));
+        throw Failure(
+            FAILED,
+            QStringLiteral("%1 %2: %3").arg(group, name, reply.error().value_or(QString())));
     const QString now = reply.value(0, value);
     const bool saving = c.is_set(QStringLiteral("save"));
     if (c.json)
