@@ -88,8 +88,8 @@ void say(const QString& text);
 std::string s(const QString& text);
 Json strings(const QStringList& list);
 
-// Set by Ctrl+C while an `Interrupt` is alive; the loops that can run for
-// long look at it and stop cleanly.
+// Set by Ctrl+C (or SIGTERM, or a closed stdout) while an `Interrupt` is
+// alive; the loops that can run for long look at it and stop cleanly.
 bool interrupted();
 class Interrupt {
 public:

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iterator>
 
 namespace cli {
 
@@ -18,7 +19,10 @@ const QString GLOBAL_SYNOPSIS =
 
 std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-struct sigaction g_previous {};
+// Ctrl+C, a polite kill, and a reader that went away (`watch | head`): each
+// ends the loop and the board is left as quitting the window leaves it.
+constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGPIPE};
+struct sigaction g_previous[std::size(STOP_SIGNALS)]{};
 
 extern "C" void on_sigint(int) {
     g_interrupted.store(true);
@@ -214,11 +218,13 @@ Interrupt::Interrupt() {
     struct sigaction sa {};
     sa.sa_handler = on_sigint;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, &g_previous);
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
+        sigaction(STOP_SIGNALS[i], &sa, &g_previous[i]);
 }
 
 Interrupt::~Interrupt() {
-    sigaction(SIGINT, &g_previous, nullptr);
+    for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
+        sigaction(STOP_SIGNALS[i], &g_previous[i], nullptr);
 }
 
 int run(const QStringList& arguments) {

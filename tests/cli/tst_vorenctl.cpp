@@ -476,14 +476,21 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(no_file));
     }
 
-    // Ctrl+C ends `watch` with status 0 and leaves the board as quitting
-    // the window does: the rails stay held.
-    void watch_stops_cleanly_on_ctrl_c() {
+    // Ctrl+C (or a polite kill) ends `watch` with status 0 and leaves the
+    // board as quitting the window does: the rails stay held.
+    void watch_stops_cleanly_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    void watch_stops_cleanly() {
+        QFETCH(int, signal);
         auto sim = make_sim(QStringLiteral("board"));
         const Ran r =
             vorenctl({QStringLiteral("watch"), QStringLiteral("--status")}, [&](QProcess& p) {
                 QVERIFY(p.waitForReadyRead(10000));
-                ::kill(pid_t(p.processId()), SIGINT);
+                ::kill(pid_t(p.processId()), signal);
             });
         QVERIFY2(r.code == 0, qPrintable(dump(r)));
         QVERIFY2(r.out.contains(QStringLiteral("link=")), qPrintable(dump(r)));
