@@ -57,6 +57,56 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/src/icon.svg"
 
 install(TARGETS voren-sim RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT sim)
 
+# --- vorenctl, the manual pages and the shell completion ------------------
+#
+#   bin/vorenctl
+#   share/man/man1/{voren-link,vorenctl,voren-sim}.1.gz
+#   share/bash-completion/completions/vorenctl
+#
+# vorenctl's and voren-sim's pages are made from their --help by help2man, so
+# they cannot drift from the programs; the window takes no arguments and its
+# page is written by hand.
+
+install(TARGETS vorenctl RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT app)
+install(FILES "${_voren_pkg}/completion/vorenctl"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions"
+        COMPONENT app)
+
+find_program(VOREN_HELP2MAN help2man)
+find_program(VOREN_GZIP gzip)
+set(_voren_man "${PROJECT_BINARY_DIR}/man")
+if(VOREN_HELP2MAN AND VOREN_GZIP)
+    configure_file("${_voren_pkg}/man/voren-link.1" "${_voren_man}/voren-link.1" @ONLY)
+    set(_voren_pages "${_voren_man}/voren-link.1.gz")
+    add_custom_command(OUTPUT "${_voren_man}/voren-link.1.gz"
+        COMMAND "${VOREN_GZIP}" -9nkf "${_voren_man}/voren-link.1"
+        DEPENDS "${_voren_man}/voren-link.1"
+        VERBATIM)
+    foreach(_prog vorenctl voren-sim)
+        if(_prog STREQUAL "vorenctl")
+            set(_what "the VOREN One board from the command line")
+        else()
+            set(_what "a simulated VOREN One board for trying VOREN Link")
+        endif()
+        add_custom_command(OUTPUT "${_voren_man}/${_prog}.1.gz"
+            COMMAND "${VOREN_HELP2MAN}" --no-info --no-discard-stderr
+                    "--version-string=${PROJECT_VERSION}" "--name=${_what}"
+                    "--include=${_voren_pkg}/man/${_prog}.h2m"
+                    --output "${_voren_man}/${_prog}.1" "$<TARGET_FILE:${_prog}>"
+            COMMAND "${VOREN_GZIP}" -9nkf "${_voren_man}/${_prog}.1"
+            DEPENDS ${_prog} "${_voren_pkg}/man/${_prog}.h2m"
+            VERBATIM)
+        list(APPEND _voren_pages "${_voren_man}/${_prog}.1.gz")
+    endforeach()
+    add_custom_target(man ALL DEPENDS ${_voren_pages})
+    install(FILES "${_voren_man}/voren-link.1.gz" "${_voren_man}/vorenctl.1.gz"
+            DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT app)
+    install(FILES "${_voren_man}/voren-sim.1.gz"
+            DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT sim)
+else()
+    message(WARNING "help2man or gzip not found: no manual pages (scripts/deps installs help2man)")
+endif()
+
 # --- CPack: one .deb with both components ---------------------------------
 
 set(CPACK_PACKAGE_NAME "voren-link")
@@ -75,8 +125,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "drives the cluster by hand, opens the board's service shell and updates"
     "its firmware."
     ""
-    "The package also holds voren-sim, a simulated board for trying the tool"
-    "without one.")
+    "The package also holds vorenctl, the board from the command line for"
+    "scripts and workshops, and voren-sim, a simulated board for trying the"
+    "tool without one.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "voren-link")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR "DEB")

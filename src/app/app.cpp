@@ -6,6 +6,7 @@
 #include "general_page.h"
 #include "live_page.h"
 #include "rail.h"
+#include "session.h"
 #include "settings_page.h"
 #include "theme.h"
 #include "update_page.h"
@@ -367,24 +368,8 @@ void App::connect_board() {
     auto* lk = &_link;
     _worker->submit(
         [lk, device]() -> ConnectResult {
-            lk->open(device);
-            ConnectResult r;
-            r.identity = ctl::Identity::parse(lk->demand(ctl::verb::HELLO));
-            try {
-                lk->demand(ctl::verb::PWR_SET, {"hold", "on"});
-            } catch (const std::exception&) {
-                // The rails are a courtesy; a board that refuses still connects.
-            }
-            try {
-                const auto reply = lk->demand(ctl::verb::PWR_GET);
-                for (const auto& row : reply.rows) {
-                    if (!row.isEmpty() && row.first() == QLatin1String("hold"))
-                        r.held = row.size() > 1 && row.at(1) == QLatin1String("1");
-                }
-            } catch (const std::exception&) {
-                r.held.reset();
-            }
-            return r;
+            const vlink::Greeting g = vlink::greet(*lk, device);
+            return ConnectResult{g.identity, g.held};
         },
         [this, gen](const ConnectResult& r) {
             if (gen != _generation)
@@ -498,18 +483,12 @@ void App::save(bool restart) {
     }
     auto* lk = &_link;
     const quint64 gen = _generation;
-    call(
-        [lk, restart]() -> ctl::Reply {
-            auto reply = lk->request(ctl::verb::SAVE);
-            if (restart && reply.ok)
-                lk->request(ctl::verb::RESET, {}, ctl::RESET_WAIT_S);
-            return reply;
-        },
-        [this, restart, gen](const ctl::Reply& reply) {
-            if (gen != _generation)
-                return;
-            _saved(reply, restart);
-        });
+    call([lk, restart] { return vlink::save(*lk, restart); },
+         [this, restart, gen](const ctl::Reply& reply) {
+             if (gen != _generation)
+                 return;
+             _saved(reply, restart);
+         });
 }
 
 void App::_saved(const ctl::Reply& reply, bool restart) {
@@ -612,11 +591,7 @@ void App::quit() {
     _quitting = true;
     if (_io_timer)
         _io_timer->stop();
-    try {
-        _link.console_close();
-    } catch (const std::exception&) {
-    }
-    _link.close();
+    vlink::leave(_link);
     if (_worker)
         _worker->stop();
 }

@@ -1,0 +1,92 @@
+#include "cli.h"
+
+#include <algorithm>
+
+namespace cli {
+
+QString choose_port(const QString& port) {
+    if (!port.isEmpty())
+        return port;
+    QList<vlink::PortInfo> ours;
+    for (const auto& p : vlink::scan_ports()) {
+        if (p.ours)
+            ours.append(p);
+    }
+    if (ours.isEmpty())
+        throw Failure(NO_BOARD, QStringLiteral("no VOREN board found; connect one or pass --port"));
+    if (ours.size() > 1) {
+        QString text =
+            QStringLiteral("%1 VOREN boards found; pass --port with one of them:").arg(ours.size());
+        for (const auto& p : ours)
+            text += QStringLiteral("\n  ") + p.text();
+        throw Failure(NO_BOARD, text);
+    }
+    return ours.first().device;
+}
+
+Board::Board(const Context& context)
+    : _device(choose_port(context.port)), _timeout(context.timeout) {
+    // The link's own reader ends when the port fails; closing the link here
+    // answers a waiting request at once instead of after its whole wait.
+    _link.on_closed = [this](const QString& why) {
+        {
+            std::lock_guard g(_m);
+            if (!_lost)
+                _lost = why.isEmpty() ? QStringLiteral("the board went away") : why;
+        }
+        _link.close();
+    };
+    try {
+        _greeting = vlink::greet(_link, _device, _timeout);
+    } catch (const std::exception& e) {
+        _link.on_closed = nullptr;
+        _link.close();
+        // A busy port, a port that is not allowed, or nothing that answers
+        // there: in every case no board to talk to.
+        throw Failure(NO_BOARD, QString::fromUtf8(e.what()));
+    }
+    const auto& id = _greeting.identity;
+    if (!id.understood())
+        say(QStringLiteral("Protocol %1 is newer than this tool.").arg(id.proto));
+    if (_greeting.held.has_value() && !*_greeting.held)
+        say(QStringLiteral("The rails are not being held up — a part on the connector may have no "
+                           "12 V until a game is driving the board."));
+}
+
+Board::~Board() {
+    _link.on_closed = nullptr;
+    vlink::leave(_link);
+}
+
+void Board::expect_drop() {
+    std::lock_guard g(_m);
+    _expect_drop = true;
+}
+
+void Board::check_lost() const {
+    std::lock_guard g(_m);
+    if (_lost && !_expect_drop)
+        throw Failure(NO_BOARD, QStringLiteral("The board went away — %1").arg(*_lost));
+}
+
+void Board::save(bool restart) {
+    if (restart)
+        expect_drop();
+    const ctl::Reply reply = step([&] { return vlink::save(_link, restart, _timeout); });
+    if (!reply.ok)
+        throw Failure(FAILED,
+                      QStringLiteral("Some settings did not write: %1 — do not power down yet.")
+                          .arg(vlink::unwritten(reply).join(QStringLiteral(", "))));
+}
+
+ctl::Reply Board::request(const QString& verb, const ctl::Args& args,
+                          std::optional<double> timeout) {
+    return step([&] { return _link.request(verb, args, timeout.value_or(_timeout)); });
+}
+
+ctl::Reply Board::demand(const QString& verb, const ctl::Args& args,
+                         std::optional<double> timeout) {
+    return step([&] { return _link.demand(verb, args, timeout.value_or(_timeout)); });
+}
+
+} // namespace cli

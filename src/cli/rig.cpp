@@ -1,0 +1,146 @@
+// backup, apply: the fitted rig to a preset file and back.
+#include "cli.h"
+#include "presets.h"
+
+#include <QFileInfo>
+
+namespace cli {
+
+namespace {
+
+presets::Preset read_preset(const QString& path) {
+    try {
+        return presets::load(path);
+    } catch (const presets::FormatError& e) {
+        throw Failure(FAILED,
+                      QStringLiteral("%1: %2").arg(
+                          path, e.message().isEmpty() ? QStringLiteral("That file is not a preset.")
+                                                      : e.message()));
+    } catch (const std::exception& e) {
+        throw Failure(FAILED, QString::fromUtf8(e.what()));
+    }
+}
+
+int backup(Context& c) {
+    const QString path = c.args.at(0);
+    const QFileInfo file(path);
+    if (file.exists() && !c.is_set(QStringLiteral("force")))
+        throw Failure(FAILED, QStringLiteral("%1 exists; pass --force to replace it").arg(path));
+    presets::Preset preset;
+    {
+        Board b(c);
+        // What My setup would show now, read in the order its load reads it.
+        const auto devices = ctl::rows_as<ctl::Device>(b.demand(ctl::verb::DEV_LIST).rows);
+        const auto axes = ctl::rows_as<ctl::Axis>(b.demand(ctl::verb::AXIS_LIST).rows);
+        const auto servos = ctl::rows_as<ctl::Servo>(b.demand(ctl::verb::SERVO_LIST).rows);
+        const auto groups = ctl::rows_as<ctl::Group>(b.demand(ctl::verb::SERVO_GROUPS).rows);
+        const int leds = int(ctl::read_int(b.demand(ctl::verb::LED_GET).value(0)).value_or(0));
+        preset =
+            presets::from_devices(devices, file.completeBaseName(), {}, axes, groups, servos, leds);
+    }
+    // Only a whole capture is written, and `save` puts the file in place in
+    // one step, so a board lost half-way leaves no file behind.
+    try {
+        presets::save(preset, path);
+    } catch (const std::exception& e) {
+        throw Failure(FAILED, QString::fromUtf8(e.what()));
+    }
+    if (c.json) {
+        out_json({{"file", s(file.absoluteFilePath())}, {"preset", preset.as_json()}});
+        return DONE;
+    }
+    const int extra = int(preset.axes.size() + preset.signals.size()) + (preset.leds > 0 ? 1 : 0);
+    QString what = QStringLiteral("%1 parts").arg(preset.parts.size());
+    if (extra > 0)
+        what += QStringLiteral(" and %1 on the connector").arg(extra);
+    out(QStringLiteral("Saved %1 to %2.").arg(what, file.fileName()));
+    return DONE;
+}
+
+int apply(Context& c) {
+    const QString path = c.args.at(0);
+    // A preset that does not read sends nothing; not even a greeting.
+    const presets::Preset preset = read_preset(path);
+    const bool saving = c.is_set(QStringLiteral("save"));
+    Board b(c);
+    const auto known = ctl::rows_as<ctl::Device>(b.demand(ctl::verb::DEV_LIST).rows);
+    const presets::Applied got = presets::apply(
+        preset, [&](const QString& verb, const ctl::Args& args) { return b.request(verb, args); },
+        known);
+    bool saved = false;
+    QString save_error;
+    if (saving && got.ok()) {
+        try {
+            b.save(false);
+            saved = true;
+        } catch (const Failure& f) {
+            if (f.code != FAILED)
+                throw;
+            save_error = QString::fromUtf8(f.what());
+        }
+    }
+    if (c.json) {
+        out_json({{"file", s(QFileInfo(path).absoluteFilePath())},
+                  {"preset", s(preset.label())},
+                  {"done", strings(got.done)},
+                  {"renamed", strings(got.renamed)},
+                  {"failed", strings(got.failed)},
+                  {"ok", got.ok()},
+                  {"saved", saved}});
+    } else {
+        for (const auto& line : got.done)
+            out(QStringLiteral("applied  ") + line);
+        for (const auto& line : got.renamed)
+            out(QStringLiteral("renamed  ") + line);
+        for (const auto& line : got.failed)
+            out(QStringLiteral("refused  ") + line);
+        if (got.ok())
+            out(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
+                    .arg(preset.label())
+                    .arg(got.done.size()));
+    }
+    if (!got.ok()) {
+        if (saving)
+            say(QStringLiteral("nothing saved: the board refused part of the preset"));
+        throw Failure(FAILED, got.failed.join(QStringLiteral("  ·  ")));
+    }
+    if (!save_error.isEmpty())
+        throw Failure(FAILED, save_error);
+    if (saved)
+        say(QStringLiteral("Saved. A device change needs a restart to bind."));
+    return DONE;
+}
+
+} // namespace
+
+QList<Command> rig_commands() {
+    return {
+        {QStringLiteral("backup"),
+         QStringLiteral("FILE [--force]"),
+         QStringLiteral("capture the fitted rig into a preset file"),
+         QStringLiteral("Captures the fitted rig (parts, analog inputs, wired outputs with their "
+                        "groups, the LED\nstrip) into a preset file named after FILE. The file is "
+                        "written whole or not at all;\nan existing file is replaced only with "
+                        "--force."),
+         {QCommandLineOption(QStringLiteral("force"),
+                             QStringLiteral("Replace FILE when it exists."))},
+         1,
+         1,
+         backup},
+        {QStringLiteral("apply"),
+         QStringLiteral("FILE [--save]"),
+         QStringLiteral("apply a preset; prints what was applied, renamed, refused"),
+         QStringLiteral("Puts the preset in FILE on the board, item by item, and prints the "
+                        "account My setup\ngives: what was applied, which parts were renamed, "
+                        "what the board refused. Exits 1\nwhen anything was refused; a file that "
+                        "does not read sends nothing."),
+         {QCommandLineOption(QStringLiteral("save"),
+                             QStringLiteral("Save on the board afterwards when nothing was "
+                                            "refused."))},
+         1,
+         1,
+         apply},
+    };
+}
+
+} // namespace cli

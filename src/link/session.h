@@ -1,0 +1,39 @@
+// Greeting a board and leaving it, and the one Save: the steps the window and
+// vorenctl take the same way, so a board cannot tell which of them it met.
+#pragma once
+
+#include "ctl.h"
+#include "link.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace vlink {
+
+// What a greeted board said about itself.
+struct Greeting {
+    ctl::Identity identity;
+    // The board holds the connector's rails up; absent when it did not say.
+    std::optional<bool> held;
+};
+
+// Opens `device` (the link writes the bare "V1" line), reads the identity
+// with `hello`, asks the board to hold the rails up and reads back whether it
+// does. Fails with Busy from the open, or with the failure of `hello`; the
+// two rail steps never fail the greeting. Waits for the board: never on the
+// window's thread.
+Greeting greet(Link& link, const QString& device, double timeout = DEFAULT_TIMEOUT);
+
+// Leaves the board as quitting the window does: the port is taken back from
+// the service shell and closed, and the rails stay held. Never fails.
+void leave(Link& link) noexcept;
+
+// `save`, and when `restart` is asked and the save was ok, `reset` (whose
+// answer is not read, but whose silence fails). Returns the `save` reply.
+ctl::Reply save(Link& link, bool restart, double timeout = DEFAULT_TIMEOUT);
+// The items a refused `save` did not write: the first field of every row of
+// two fields or more whose second field is not "1", in row order.
+QStringList unwritten(const ctl::Reply& reply);
+
+} // namespace vlink
