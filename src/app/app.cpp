@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,7 +61,8 @@ App::App(Seams seams) : _seams(std::move(seams)) {
         _seams.assets_dir = default_assets_dir();
 
     dpi::install(this);
-    setWindowTitle(QStringLiteral("VOREN Link %1").arg(version::VERSION));
+    // "[*]" is where Qt puts the mark of unsaved changes.
+    setWindowTitle(QStringLiteral("VOREN Link %1[*]").arg(version::VERSION));
     _load_icons();
     resize(dpi::px(1120), dpi::px(760));
     setMinimumSize(dpi::px(940), dpi::px(640));
@@ -74,7 +76,12 @@ App::App(Seams seams) : _seams(std::move(seams)) {
     _link.on_closed = [this](const QString& why) {
         _worker->post([this, why] { _lost_board(why); });
     };
-    _link.on_io = [this](const ctl::Io& io) { _worker->post([this, io] { _status_line(io); }); };
+    // The connection a line belongs to is taken on the reader thread, so a
+    // line read just before a disconnect is not shown after it.
+    _link.on_io = [this](const ctl::Io& io) {
+        const quint64 gen = _generation.load();
+        _worker->post([this, io, gen] { _status_line(io, gen); });
+    };
 
     _io_timer = new QTimer(this);
     _io_timer->setSingleShot(true);
@@ -108,6 +115,8 @@ App::App(Seams seams) : _seams(std::move(seams)) {
     _area_stack->addWidget(_gate);
     setCentralWidget(central);
 
+    _build_shortcuts();
+    _show_changes();
     select(_pages.first()->title());
     say(QStringLiteral("Not connected."));
     refresh_ports();
@@ -115,6 +124,8 @@ App::App(Seams seams) : _seams(std::move(seams)) {
 
 App::~App() {
     quit();
+    // Every job has ended before the pages and the link it may point into go.
+    _worker.reset();
 }
 
 void App::_load_icons() {
@@ -152,6 +163,7 @@ void App::_build_rail(QWidget* parent) {
         theme::set_role(logo, "Brand");
     }
     logo->setObjectName(QStringLiteral("logo"));
+    logo->setAccessibleName(QStringLiteral("VOREN Link %1").arg(version::VERSION));
     hv->addWidget(logo, 0, Qt::AlignLeft);
     hv->addSpacing(6);
     auto* ver = new QLabel(QStringLiteral("Link %1").arg(version::VERSION), head);
@@ -182,6 +194,8 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     row->addStretch(1);
 
     _state_dot = new widgets::Dot(bar, MUTED);
+    _state_dot->setObjectName(QStringLiteral("state_dot"));
+    _state_dot->setAccessibleDescription(QStringLiteral("Connection state"));
     row->addWidget(_state_dot, 0, Qt::AlignVCenter);
     row->addSpacing(10);
     _port_box = new QComboBox(bar);
@@ -189,18 +203,24 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     _port_box->setEditable(false);
     _port_box->setMinimumContentsLength(30);
     _port_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _port_box->setAccessibleName(QStringLiteral("Serial port"));
+    _port_box->setAccessibleDescription(QStringLiteral("The port the board is on"));
     row->addWidget(_port_box, 0, Qt::AlignVCenter);
     row->addSpacing(8);
-    auto* rescan = new QPushButton(QStringLiteral("Rescan"), bar);
-    rescan->setObjectName(QStringLiteral("rescan"));
-    connect(rescan, &QPushButton::clicked, this, &App::refresh_ports);
-    row->addWidget(rescan, 0, Qt::AlignVCenter);
+    _rescan_btn = new QPushButton(QStringLiteral("Rescan"), bar);
+    _rescan_btn->setObjectName(QStringLiteral("rescan"));
+    _rescan_btn->setToolTip(QStringLiteral("Look for serial ports again (F5)"));
+    _rescan_btn->setAccessibleName(QStringLiteral("Rescan"));
+    _rescan_btn->setAccessibleDescription(QStringLiteral("Looks for serial ports again (F5)"));
+    connect(_rescan_btn, &QPushButton::clicked, this, &App::refresh_ports);
+    row->addWidget(_rescan_btn, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     _connect_btn = new QPushButton(QStringLiteral("Connect"), bar);
     _connect_btn->setObjectName(QStringLiteral("connect"));
     theme::set_role(_connect_btn, "Accent");
     connect(_connect_btn, &QPushButton::clicked, this, &App::toggle);
     row->addWidget(_connect_btn, 0, Qt::AlignVCenter);
+    _set_connect_button(false);
     return bar;
 }
 
@@ -213,14 +233,16 @@ QWidget* App::_build_action_bar(QWidget* parent) {
     _toast = new widgets::Toast(bar);
     row->addWidget(_toast, 1);
     row->addSpacing(12);
-    auto* save_btn = new QPushButton(QStringLiteral("Save"), bar);
-    save_btn->setObjectName(QStringLiteral("save"));
-    theme::set_role(save_btn, "Accent");
-    connect(save_btn, &QPushButton::clicked, this, [this] { save(false); });
-    row->addWidget(save_btn);
+    _save_btn = new QPushButton(QStringLiteral("Save"), bar);
+    _save_btn->setObjectName(QStringLiteral("save"));
+    _save_btn->setAccessibleName(QStringLiteral("Save"));
+    connect(_save_btn, &QPushButton::clicked, this, [this] { save(false); });
+    row->addWidget(_save_btn);
     row->addSpacing(8);
     auto* restart_btn = new QPushButton(QStringLiteral("Save and restart"), bar);
     restart_btn->setObjectName(QStringLiteral("save_restart"));
+    restart_btn->setToolTip(QStringLiteral("Save, then restart the board so new parts bind"));
+    restart_btn->setAccessibleDescription(restart_btn->toolTip());
     connect(restart_btn, &QPushButton::clicked, this, [this] { save(true); });
     row->addWidget(restart_btn);
     return bar;
@@ -252,6 +274,7 @@ QWidget* App::_build_gate(QWidget* parent) {
     col->addSpacing(16);
     auto* btn = new QPushButton(QStringLiteral("Connect"), card);
     btn->setObjectName(QStringLiteral("gate_connect"));
+    btn->setAccessibleDescription(QStringLiteral("Connects to the board on the chosen port"));
     theme::set_role(btn, "Accent");
     connect(btn, &QPushButton::clicked, this, &App::toggle);
     col->addWidget(btn, 0, Qt::AlignLeft);
@@ -266,12 +289,13 @@ void App::_add_page(pages::Page* page) {
     _page_stack->addWidget(page);
     auto* rail = findChild<QFrame*>(QStringLiteral("rail"));
     auto* item = new RailItem(page->title(), *_theme, rail);
+    const QString keys = QStringLiteral("Ctrl+%1").arg(_pages.size());
+    item->setToolTip(QStringLiteral("%1 (%2)").arg(page->title(), keys));
+    item->setAccessibleDescription(
+        QStringLiteral("Shows the %1 page (%2)").arg(page->title(), keys));
     connect(item, &RailItem::clicked, this, &App::select);
     static_cast<QVBoxLayout*>(rail->layout())->addWidget(item);
     _rail_items.append(item);
-    if (_rail_items.size() == 1) {
-        // The rail items hang from the head; the rest of the rail stays empty.
-    }
     if (_pages.size() == 6)
         static_cast<QVBoxLayout*>(rail->layout())->addStretch(1);
 }
@@ -350,10 +374,15 @@ QString App::_chosen_device() const {
 // ---------------------------------------------------------------- lifecycle
 
 void App::toggle() {
-    if (_link.is_open())
-        disconnect_board();
-    else
+    if (_attempt) {
+        cancel_connect();
+    } else if (_link.is_open()) {
+        // The question may outlive the board; what was said then stands.
+        if (settle_unsaved([this] { disconnect_board(); }) && _link.is_open())
+            disconnect_board();
+    } else {
         connect_board();
+    }
 }
 
 void App::connect_board() {
@@ -362,13 +391,18 @@ void App::connect_board() {
         say(QStringLiteral("Choose a port first."), WARN);
         return;
     }
-    _connect_btn->setEnabled(false);
     say(QStringLiteral("Opening %1…").arg(device));
     const quint64 gen = ++_generation;
     auto* lk = &_link;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    _attempt = cancelled;
+    _set_connect_button(false);
     _worker->submit(
-        [lk, device]() -> ConnectResult {
-            const vlink::Greeting g = vlink::greet(*lk, device);
+        [lk, device, cancelled]() -> ConnectResult {
+            // Cancelled while the port was opening: the window's close found
+            // nothing to close yet, so the greeting closes it itself.
+            const vlink::Greeting g =
+                vlink::greet(*lk, device, vlink::DEFAULT_TIMEOUT, cancelled.get());
             return ConnectResult{g.identity, g.held};
         },
         [this, gen](const ConnectResult& r) {
@@ -384,7 +418,8 @@ void App::connect_board() {
 }
 
 void App::_connected(const ConnectResult& r) {
-    _connect_btn->setEnabled(true);
+    const quint64 gen = _generation;
+    _attempt.reset();
     _identity = r.identity;
     _set_connect_button(true);
     _port_box->setEnabled(false);
@@ -400,6 +435,10 @@ void App::_connected(const ConnectResult& r) {
                            "anything here.")
                 .arg(id.proto)
                 .arg(ctl::PROTO_MAJOR));
+        // The box runs a nested event loop: when the board went away (or the
+        // user disconnected) meanwhile, what was said then stands.
+        if (gen != _generation || !_identity)
+            return;
         say(QStringLiteral("Protocol %1 is newer than this tool.").arg(id.proto), WARN);
     } else {
         say(QStringLiteral("Connected to %1.").arg(id.text()), GOOD);
@@ -408,9 +447,6 @@ void App::_connected(const ConnectResult& r) {
         say(QStringLiteral("The rails are not being held up — a part on the connector may have no "
                            "12 V until a game is driving the board."),
             WARN);
-    // The box above runs a nested event loop; the board may have gone meanwhile.
-    if (!_identity)
-        return;
     _apply_gate();
     for (auto* p : _pages)
         p->on_connect(*_identity);
@@ -420,7 +456,8 @@ void App::_connected(const ConnectResult& r) {
 }
 
 void App::_connect_failed(const std::exception& e) {
-    _connect_btn->setEnabled(true);
+    _attempt.reset();
+    _set_connect_button(false);
     _link.close();
     const QString text = QString::fromUtf8(e.what());
     _dialogs->error(this, QStringLiteral("Cannot connect"), text);
@@ -428,26 +465,59 @@ void App::_connect_failed(const std::exception& e) {
 }
 
 void App::_set_connect_button(bool connected) {
-    _connect_btn->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
-    theme::set_role(_connect_btn, connected ? "" : "Accent");
+    if (_attempt) {
+        _connect_btn->setText(QStringLiteral("Cancel"));
+        theme::set_role(_connect_btn, "");
+        _connect_btn->setAccessibleDescription(QStringLiteral("Stops connecting"));
+    } else if (connected) {
+        _connect_btn->setText(QStringLiteral("Disconnect"));
+        theme::set_role(_connect_btn, "");
+        _connect_btn->setAccessibleDescription(
+            QStringLiteral("Lets the board go and closes its port"));
+    } else {
+        _connect_btn->setText(QStringLiteral("Connect"));
+        theme::set_role(_connect_btn, "Accent");
+        _connect_btn->setAccessibleDescription(
+            QStringLiteral("Connects to the board on the chosen port"));
+    }
+    _connect_btn->setAccessibleName(_connect_btn->text());
+}
+
+void App::cancel_connect() {
+    if (!_attempt)
+        return;
+    _attempt->store(true);
+    _attempt.reset();
+    // A late result of the attempt now belongs to an earlier connection.
+    ++_generation;
+    _link.close();
+    _set_connect_button(false);
+    say(QStringLiteral("Connecting cancelled."));
 }
 
 void App::disconnect_board() {
     ++_generation;
     _restart_pending = false;
+    if (_attempt) {
+        _attempt->store(true);
+        _attempt.reset();
+    }
+    _changes.clear();
+    _show_changes();
     _io_timer->stop();
+    // The port first: while the shell holds it the board would never hear
+    // the rails being let go.
+    try {
+        _link.console_close();
+    } catch (const std::exception&) {
+    }
     try {
         _link.demand(ctl::verb::PWR_SET, {"hold", "off"}, ctl::PWR_OFF_WAIT_S);
     } catch (const std::exception&) {
         // Letting the rails go is best effort: the board may already be gone.
     }
-    try {
-        _link.console_close();
-    } catch (const std::exception&) {
-    }
     _link.close();
     _identity.reset();
-    _connect_btn->setEnabled(true);
     _set_connect_button(false);
     _port_box->setEnabled(true);
     _state_dot->set(MUTED);
@@ -471,12 +541,14 @@ void App::_lost_board(const QString& why) {
         say(QStringLiteral("The board went away — %1").arg(why), BAD);
 }
 
-void App::_status_line(const ctl::Io& io) {
+void App::_status_line(const ctl::Io& io, quint64 gen) {
+    if (gen != _generation || !_link.is_open() || !_identity)
+        return;
     if (_front && _front->wants_io())
         _front->on_io(io);
 }
 
-void App::save(bool restart) {
+void App::save(bool restart, std::function<void()> then) {
     if (!_link.is_open()) {
         say(QStringLiteral("Nothing connected."), WARN);
         return;
@@ -484,14 +556,14 @@ void App::save(bool restart) {
     auto* lk = &_link;
     const quint64 gen = _generation;
     call([lk, restart] { return vlink::save(*lk, restart); },
-         [this, restart, gen](const ctl::Reply& reply) {
+         [this, restart, gen, then = std::move(then)](const ctl::Reply& reply) {
              if (gen != _generation)
                  return;
-             _saved(reply, restart);
+             _saved(reply, restart, then);
          });
 }
 
-void App::_saved(const ctl::Reply& reply, bool restart) {
+void App::_saved(const ctl::Reply& reply, bool restart, const std::function<void()>& then) {
     if (!reply.ok) {
         QStringList names;
         for (const auto& row : reply.rows) {
@@ -503,11 +575,17 @@ void App::_saved(const ctl::Reply& reply, bool restart) {
             BAD);
         return;
     }
+    _changes.clear();
+    _show_changes();
     if (!restart) {
         say(QStringLiteral("Saved. A device change needs a restart to bind."), GOOD);
+        if (then)
+            then();
         return;
     }
     say(QStringLiteral("Saved. Restarting…"), GOOD);
+    if (then)
+        then();
     _restart_pending = true;
     const quint64 gen = _generation;
     QTimer::singleShot(RESTART_DISCONNECT_MS, this, [this, gen] {
@@ -515,6 +593,55 @@ void App::_saved(const ctl::Reply& reply, bool restart) {
         if (gen == _generation && _link.is_open())
             disconnect_board();
     });
+}
+
+// ---------------------------------------------------------------- unsaved changes
+
+void App::changed(const QString& what) {
+    if (!_link.is_open() || what.isEmpty())
+        return;
+    _changes.append(what);
+    _show_changes();
+}
+
+void App::_show_changes() {
+    const bool unsaved = !_changes.isEmpty();
+    setWindowModified(unsaved);
+    theme::set_role(_save_btn, unsaved ? "Accent" : "");
+    QString tip = QStringLiteral("Write the whole configuration to the board (Ctrl+S)");
+    if (unsaved) {
+        constexpr int SHOWN = 12;
+        QStringList lines;
+        for (auto it = _changes.crbegin(); it != _changes.crend() && lines.size() < SHOWN; ++it)
+            lines.append(QStringLiteral("• ") + *it);
+        if (_changes.size() > SHOWN)
+            lines.append(QStringLiteral("… and %1 more").arg(_changes.size() - SHOWN));
+        tip += QStringLiteral("\n\nNot saved yet, newest first:\n") + lines.join(QLatin1Char('\n'));
+    }
+    _save_btn->setToolTip(tip);
+    _save_btn->setAccessibleDescription(
+        unsaved ? QStringLiteral("%1 changes not saved yet").arg(_changes.size())
+                : QStringLiteral("Nothing unsaved"));
+}
+
+bool App::settle_unsaved(std::function<void()> go_on) {
+    if (_changes.isEmpty() || !_link.is_open())
+        return true;
+    const quint64 gen = _generation;
+    const int answer = _dialogs->choose(
+        this, QStringLiteral("Unsaved changes"),
+        QStringLiteral("The board has changes that are not saved yet. Save them to the board "
+                       "first?"),
+        {QStringLiteral("Save"), QStringLiteral("Don't save"), QStringLiteral("Cancel")});
+    // The box runs a nested event loop: a board gone meanwhile has nothing
+    // left to save, and a Cancel still means stay.
+    if (gen != _generation)
+        return answer != 2;
+    if (answer == 1)
+        return true;
+    if (answer == 0)
+        save(false, std::move(go_on));
+    return false;
 }
 
 // ---------------------------------------------------------------- pages
@@ -597,8 +724,29 @@ void App::quit() {
 }
 
 void App::closeEvent(QCloseEvent* event) {
+    if (!_quitting && !settle_unsaved([self = QPointer<App>(this)] {
+            if (self)
+                self->close();
+        })) {
+        event->ignore();
+        return;
+    }
     quit();
     event->accept();
+}
+
+void App::_build_shortcuts() {
+    for (int i = 0; i < _pages.size(); ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        connect(key, &QShortcut::activated, this, [this, i] { select(_pages.at(i)->title()); });
+    }
+    auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save_key, &QShortcut::activated, this, [this] { save(false); });
+    auto* rescan_key = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(rescan_key, &QShortcut::activated, this, [this] {
+        if (!_link.is_open() && !_attempt)
+            refresh_ports();
+    });
 }
 
 } // namespace app

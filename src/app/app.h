@@ -13,7 +13,10 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -62,11 +65,19 @@ public:
 
     QList<vlink::PortInfo> scan_ports() const override;
     QString catalogue() const override { return _settings.catalogue; }
+    void changed(const QString& what) override;
+    bool settle_unsaved(std::function<void()> go_on) override;
+    // What changed since the last ok save, newest last.
+    const QStringList& changes() const { return _changes; }
     void connect_board() override;
     void disconnect_board() override;
     void toggle();
     void refresh_ports() override;
-    void save(bool restart = false);
+    // `then` runs after an ok save (and before a restart's disconnect).
+    void save(bool restart = false, std::function<void()> then = {});
+    // Ends a connect under way at once; its waiting requests end "gone".
+    void cancel_connect();
+    bool connecting() const { return _attempt != nullptr; }
     void select(const QString& title);
 
     theme::Theme& theme() { return *_theme; }
@@ -110,8 +121,10 @@ private:
     void _connected(const ConnectResult& result);
     void _connect_failed(const std::exception& error);
     void _lost_board(const QString& why);
-    void _status_line(const ctl::Io& io);
-    void _saved(const ctl::Reply& reply, bool restart);
+    void _status_line(const ctl::Io& io, quint64 gen);
+    void _saved(const ctl::Reply& reply, bool restart, const std::function<void()>& then);
+    void _show_changes();
+    void _build_shortcuts();
     void _apply_gate();
     void _arm_io();
     void _io_fire();
@@ -135,9 +148,12 @@ private:
     QList<vlink::PortInfo> _ports;
     bool _quitting = false;
     // Bumped at every connect and disconnect so late timers and results of an
-    // earlier connection change nothing.
-    quint64 _generation = 0;
+    // earlier connection change nothing. Read by the link's reader thread too.
+    std::atomic<quint64> _generation{0};
     bool _restart_pending = false;
+    // Set to give up the connect under way; null while none is.
+    std::shared_ptr<std::atomic<bool>> _attempt;
+    QStringList _changes;
 
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;
@@ -149,6 +165,8 @@ private:
     widgets::Dot* _state_dot = nullptr;
     QComboBox* _port_box = nullptr;
     QPushButton* _connect_btn = nullptr;
+    QPushButton* _save_btn = nullptr;
+    QPushButton* _rescan_btn = nullptr;
     widgets::Toast* _toast = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "dpi.h"
 #include "theme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,6 +15,8 @@ RailItem::RailItem(const QString& title, const theme::Theme& theme, QWidget* par
     setAttribute(Qt::WA_Hover);
     setFont(_theme.FONT);
     setAccessibleName(title);
+    // Reachable with Tab; Space or Enter selects, as a click does.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize RailItem::sizeHint() const {
@@ -35,6 +38,23 @@ void RailItem::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.drawText(rect().adjusted(dpi::px(3) + 15, 0, -15, 0), Qt::AlignLeft | Qt::AlignVCenter,
                _title);
+    if (hasFocus()) {
+        p.setPen(QPen(_theme.colour("accent"), dpi::px(1)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void RailItem::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT clicked(_title);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void RailItem::mousePressEvent(QMouseEvent* event) {

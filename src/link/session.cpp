@@ -2,8 +2,13 @@
 
 namespace vlink {
 
-Greeting greet(Link& link, const QString& device, double timeout) {
+Greeting greet(Link& link, const QString& device, double timeout,
+               const std::atomic<bool>* cancelled) {
     link.open(device);
+    if (cancelled && cancelled->load()) {
+        link.close();
+        throw LinkError("cancelled");
+    }
     Greeting g;
     g.identity = ctl::Identity::parse(link.demand(ctl::verb::HELLO, {}, timeout));
     try {

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
 
 namespace vlink {
@@ -22,8 +23,10 @@ struct Greeting {
 // with `hello`, asks the board to hold the rails up and reads back whether it
 // does. Fails with Busy from the open, or with the failure of `hello`; the
 // two rail steps never fail the greeting. Waits for the board: never on the
-// window's thread.
-Greeting greet(Link& link, const QString& device, double timeout = DEFAULT_TIMEOUT);
+// window's thread. When `cancelled` is set by the time the port is open, the
+// port is closed again and the greeting fails with "cancelled".
+Greeting greet(Link& link, const QString& device, double timeout = DEFAULT_TIMEOUT,
+               const std::atomic<bool>* cancelled = nullptr);
 
 // Leaves the board as quitting the window does: the port is taken back from
 // the service shell and closed, and the rails stay held. Never fails.

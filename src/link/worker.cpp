@@ -13,7 +13,7 @@ namespace vlink {
 
 namespace {
 
-// How long the destructor waits for a job that its owner did not end.
+// How long the destructor waits before saying that it is still waiting.
 constexpr auto JOIN_WAIT = std::chrono::seconds(5);
 
 void run_guarded(const std::function<void()>& fn) {
@@ -125,12 +125,12 @@ Worker::Worker(QObject* window) : _d(std::make_unique<WorkerImpl>()) {
 
 Worker::~Worker() {
     stop();
-    if (_d->ended.wait_for(JOIN_WAIT) == std::future_status::ready) {
-        _d->thread.join();
-    } else {
-        note(QStringLiteral("the worker did not stop in time; leaving it behind"));
-        _d->thread.detach();
-    }
+    // A job still running has been told to give up (`stopped`) and is waited
+    // for however long it takes: a thread left behind would go on running
+    // closures that point into the window being destroyed.
+    if (_d->ended.wait_for(JOIN_WAIT) != std::future_status::ready)
+        note(QStringLiteral("waiting for a job that has not noticed the window closing"));
+    _d->thread.join();
 }
 
 void Worker::_submit(std::function<std::function<void()>()> job, Fail fail) {

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace pages {
 
@@ -16,6 +17,26 @@ void QtDialogs::error(QWidget* parent, const QString& title, const QString& text
 bool QtDialogs::ok_cancel(QWidget* parent, const QString& title, const QString& text) {
     return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel) ==
            QMessageBox::Ok;
+}
+
+int QtDialogs::choose(QWidget* parent, const QString& title, const QString& text,
+                      const QStringList& answers) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (int i = 0; i < answers.size(); ++i) {
+        const bool last = i == answers.size() - 1;
+        const auto role = last && i > 0 ? QMessageBox::RejectRole
+                          : i == 0      ? QMessageBox::AcceptRole
+                                        : QMessageBox::DestructiveRole;
+        buttons.append(box.addButton(answers[i], role));
+    }
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.first()));
+        box.setEscapeButton(buttons.last());
+    }
+    box.exec();
+    const int at = int(buttons.indexOf(box.clickedButton()));
+    return at < 0 ? int(answers.size()) - 1 : at;
 }
 
 QString QtDialogs::open_file(QWidget* parent, const QString& title, const QString& dir,

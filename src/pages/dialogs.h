@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,6 +16,16 @@ public:
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
     // True for OK.
     virtual bool ok_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A question with its own answers, first the default, last the one that
+    // cancels; the index of the answer taken. Without an answer of its own,
+    // a seam cancels.
+    virtual int choose(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& answers) {
+        (void)parent;
+        (void)title;
+        (void)text;
+        return int(answers.size()) - 1;
+    }
     // Empty when the user cancels.
     virtual QString open_file(QWidget* parent, const QString& title, const QString& dir,
                               const QString& filter) = 0;
@@ -28,6 +39,8 @@ public:
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool ok_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    int choose(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& answers) override;
     QString open_file(QWidget* parent, const QString& title, const QString& dir,
                       const QString& filter) override;
     QString save_file(QWidget* parent, const QString& title, const QString& dir,

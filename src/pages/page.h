@@ -38,6 +38,16 @@ public:
     // The firmware catalogue's endpoint, a tool setting.
     virtual QString catalogue() const = 0;
 
+    // A change the board accepted that no `save` has written yet, in a few
+    // words ("Brightness = 80"). The window keeps one list of them for this
+    // connection; an ok save or the board going away clears it.
+    virtual void changed(const QString& what) = 0;
+    // Before something that loses unsaved changes (a firmware update): true to
+    // go on now, because there are none or the user chose not to save them.
+    // False: stop here; when the user chose to save, `go_on` runs once the
+    // save has gone through.
+    virtual bool settle_unsaved(std::function<void()> go_on) = 0;
+
     // Runs `job` on the worker; `done` gets its result on the window's
     // thread. Without `fail`, the first line of the error goes to the
     // message line as "bad".

@@ -147,6 +147,7 @@ AxisRow::AxisRow(QWidget* parent, Owner& owner, const ctl::Axis& axis, int min_s
     line->setSpacing(dpi::pad(8));
     line->addWidget(label(_dead_box, "Caption", QStringLiteral("DEADBAND")));
     _dead = new NumberBox(_dead_box, 0, 2000, 10, 7, axis.dead_mv);
+    _dead->setAccessibleName(QStringLiteral("Deadband"));
     line->addWidget(_dead);
     line->addWidget(label(_dead_box, "PanelMuted", QStringLiteral("mV")));
     _dead_apply = new QPushButton(QStringLiteral("Apply"), _dead_box);

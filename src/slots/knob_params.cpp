@@ -24,10 +24,12 @@ KnobParams::KnobParams(QWidget* parent, Owner& owner, int speed, int deadband)
     line->setSpacing(dpi::pad(8));
     line->addWidget(label(this, "Caption", QStringLiteral("POINTER SPEED")));
     _speed = new NumberBox(this, 1, 64, 1, 6, speed);
+    _speed->setAccessibleName(QStringLiteral("Pointer speed"));
     line->addWidget(_speed);
     line->addSpacing(dpi::pad(12));
     line->addWidget(label(this, "Caption", QStringLiteral("DEADBAND")));
     _dead = new NumberBox(this, 0, 32, 1, 6, deadband);
+    _dead->setAccessibleName(QStringLiteral("Deadband"));
     line->addWidget(_dead);
     _apply = new QPushButton(QStringLiteral("Apply"), this);
     line->addWidget(_apply);
@@ -51,7 +53,10 @@ void KnobParams::_apply_params() {
     Owner* o = &_owner;
     _owner.demand(
         ctl::verb::KNOB_SET, {QString(), *speed, *dead},
-        [o] { o->say(QStringLiteral("Pointer set. Save to keep it."), QStringLiteral("good")); },
+        [o] {
+            o->changed(QStringLiteral("Pointer set."));
+            o->say(QStringLiteral("Pointer set. Save to keep it."), QStringLiteral("good"));
+        },
         _owner.bad());
 }
 

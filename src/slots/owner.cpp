@@ -21,6 +21,7 @@ void Owner::demand(const QString& verb, const ctl::Args& args, std::function<voi
 
 std::function<void()> Owner::after(const QString& text) {
     return [this, text] {
+        changed(text);
         say(text, QStringLiteral("good"));
         reload();
     };

@@ -27,6 +27,8 @@ public:
     // The object whose life bounds the owner's: an answer that comes back once
     // it is gone is dropped.
     virtual QObject* anchor() = 0;
+    // A change the board accepted that is not saved yet.
+    virtual void changed(const QString& what) { (void)what; }
 
     template <class F>
     void call(F job, std::function<void(std::invoke_result_t<F>)> done, vlink::Fail fail) {

@@ -66,6 +66,7 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
     caption(4, QStringLiteral("TO"));
 
     _follows = new QComboBox(body());
+    _follows->setAccessibleName(QStringLiteral("Follows"));
     _follows->setMinimumContentsLength(12);
     _follows->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (const auto& s : sources)
@@ -83,6 +84,9 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
     _to = new NumberBox(body(), -32000, 32000, 1, 8, servo.in_max);
     _us_lo = new NumberBox(body(), servo.us_lo, servo.us_hi, 1, 8, servo.us_min);
     _us_hi = new NumberBox(body(), servo.us_lo, servo.us_hi, 1, 8, servo.us_max);
+    for (auto [box, name] :
+         {std::pair{_from, "From"}, {_to, "To"}, {_us_lo, "Lowest µs"}, {_us_hi, "Highest µs"}})
+        box->setAccessibleName(QString::fromUtf8(name));
     form->addWidget(_from, 1, 1);
     form->addWidget(_to, 1, 2);
     form->addWidget(_us_lo, 1, 3);
@@ -109,6 +113,7 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
     frame->setSpacing(dpi::pad(8));
     frame->addWidget(label(body(), "Caption", QStringLiteral("FRAME µs")));
     _frame = new NumberBox(body(), 200, 65500, 1, 8, group.period_us);
+    _frame->setAccessibleName(QStringLiteral("Frame µs"));
     frame->addWidget(_frame);
     _frame_apply = new QPushButton(QStringLiteral("Apply"), body());
     frame->addWidget(_frame_apply);

@@ -18,6 +18,7 @@ StripRow::StripRow(QWidget* parent, Owner& owner, int count)
     line->setSpacing(dpi::pad(8));
     line->addWidget(label(body(), "Caption", QStringLiteral("LEDS")));
     _count = new NumberBox(body(), 1, 255, 1, 6, count);
+    _count->setAccessibleName(QStringLiteral("LEDs"));
     line->addWidget(_count);
     _apply = new QPushButton(QStringLiteral("Apply"), body());
     theme::set_role(_apply, "Accent");

@@ -3,8 +3,6 @@
 #include "dpi.h"
 #include "theme.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 namespace widgets {
@@ -14,6 +12,8 @@ Dot::Dot(QWidget* parent, const QString& kind, const QString& bg)
     setFixedSize(dpi::px(SIZE), dpi::px(SIZE));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A screen reader has no colour to go by: the kind is the state's name.
+    setAccessibleName(_kind);
 }
 
 void Dot::set(const QString& kind) {
@@ -21,6 +21,7 @@ void Dot::set(const QString& kind) {
         return;
     }
     _kind = kind;
+    setAccessibleName(_kind);
     update();
 }
 
@@ -36,29 +37,6 @@ void Dot::paintEvent(QPaintEvent*) {
     p.setBrush(colour());
     const qreal size = width();
     p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
-}
-
-Toast::Toast(QWidget* parent) : QFrame(parent) {
-    theme::set_role(this, "Panel");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(dpi::margins(14, 7));
-    row->setSpacing(0);
-    _dot = new Dot(this, "muted");
-    _label = new QLabel(this);
-    theme::set_role(_label, "Panel");
-    _label->setTextFormat(Qt::PlainText);
-    row->addWidget(_dot, 0, Qt::AlignVCenter);
-    row->addSpacing(dpi::pad(9));
-    row->addWidget(_label, 1);
-}
-
-void Toast::say(const QString& text, const QString& kind) {
-    _label->setText(text);
-    _dot->set(kind);
-}
-
-QString Toast::text() const {
-    return _label->text();
 }
 
 } // namespace widgets

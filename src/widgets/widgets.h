@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QGridLayout;
+class QListWidget;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,19 +47,76 @@ private:
     QString _bg;
 };
 
-// The message line: a dot in the message's kind and the text. A message stays until the next.
+// One report made on the message line.
+struct Report {
+    QDateTime at;
+    QString kind;
+    QString text;
+};
+
+class History;
+
+// The message line: a dot in the message's kind and the text, cut short with "…" (the whole text
+// as its tooltip) when it does not fit. A message stays until the next. The reports of this run
+// are kept, at most HISTORY_MAX, and listed by the history panel (a click on the line, or the
+// button beside it); nothing is written anywhere.
 class Toast : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int HISTORY_MAX = 200;
+
     explicit Toast(QWidget* parent = nullptr);
     void say(const QString& text, const QString& kind = "muted");
 
-    QString text() const;
+    // The whole text of the last report; `shown` is what fits on the line.
+    QString text() const { return _text; }
+    QString shown() const;
     Dot* dot() const { return _dot; }
+    QLabel* label() const { return _label; }
+    QAbstractButton* history_button() const { return _history_btn; }
+
+    // Oldest first.
+    const QList<Report>& history() const { return _history; }
+    // Opens the panel (made on first use) and gives it the newest reports.
+    History* show_history();
+    History* history_panel() const { return _panel; }
+    // The clock that stamps reports; tests set their own.
+    void set_clock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _fit();
+
     Dot* _dot;
     QLabel* _label;
+    QAbstractButton* _history_btn;
+    QString _text;
+    QList<Report> _history;
+    std::function<QDateTime()> _clock;
+    History* _panel = nullptr;
+};
+
+// The list of earlier reports, newest first, one line each: time, kind and text. Lines can be
+// selected; Ctrl+C copies the selected ones as text.
+class History : public QFrame {
+    Q_OBJECT
+public:
+    explicit History(QWidget* parent = nullptr);
+    void fill(const QList<Report>& reports); // oldest first, as kept
+    QListWidget* list() const { return _list; }
+    // The selected lines as text, top to bottom, one per line.
+    QString selected_text() const;
+    void copy() const;
+    static QString line(const Report& r);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QListWidget* _list;
 };
 
 // A label that wraps at `wrap` screen pixels (callers scale design pixels with dpi::pad) but may

@@ -123,6 +123,7 @@ void ConsolePage::build() {
     inner->setSpacing(0);
     _view = widgets::mono_text(frame, VIEW_LINES);
     _view->setObjectName(QStringLiteral("console_view"));
+    _view->setAccessibleName(QStringLiteral("Service console"));
     // Tall when there is room, never so tall that a small window cannot hold it.
     const int tall = _view->height();
     const int line = _view->fontMetrics().lineSpacing();

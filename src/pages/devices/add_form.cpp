@@ -114,7 +114,9 @@ AddForm::AddForm(QWidget* parent, DevicesPage& page) : QFrame(parent), _page(pag
     auto* lists_col = new QVBoxLayout(lists);
     lists_col->setContentsMargins(0, 0, 0, dpi::pad(12));
     _device_box = wide_box(lists);
+    _device_box->setAccessibleName(QStringLiteral("Part"));
     _slot_box = wide_box(lists);
+    _slot_box->setAccessibleName(QStringLiteral("What is fitted"));
     lists_col->addWidget(_device_box, 0, Qt::AlignLeft);
     lists_col->addWidget(_slot_box, 0, Qt::AlignLeft);
     f->addWidget(lists);
@@ -127,6 +129,7 @@ AddForm::AddForm(QWidget* parent, DevicesPage& page) : QFrame(parent), _page(pag
     auto* pin_col = new QVBoxLayout(_pin_row);
     pin_col->setContentsMargins(0, 0, 0, dpi::pad(14));
     _chan_box = wide_box(_pin_row);
+    _chan_box->setAccessibleName(QStringLiteral("Connector pin"));
     _bus_seg = new widgets::Segment(_pin_row,
                                     {{QStringLiteral("CAN 1"), QStringLiteral("can1")},
                                      {QStringLiteral("CAN 2"), QStringLiteral("can2")}},
@@ -341,6 +344,7 @@ std::function<void()> AddForm::_fitted(const QString& text) {
     return [page, text] {
         if (!page)
             return;
+        page->app().changed(text);
         page->say(text, QStringLiteral("good"));
         page->reload();
     };

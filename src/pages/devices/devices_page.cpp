@@ -54,6 +54,7 @@ public:
     void say(const QString& text, const QString& kind) override { _page.say(text, kind); }
     void reload() override { _page.reload(); }
     QObject* anchor() override { return &_page; }
+    void changed(const QString& what) override { _page.app().changed(what); }
 
 private:
     DevicesPage& _page;
@@ -452,6 +453,7 @@ void DevicesPage::pick(const QString& cls, const QString& ident, const QString& 
             const QString note = r.fields.value(1);
             if (!note.isEmpty())
                 text += QStringLiteral(" (") + note + QLatin1Char(')');
+            self->app().changed(text);
             self->say(text, GOOD);
             self->reload();
         });

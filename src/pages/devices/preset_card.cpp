@@ -28,6 +28,7 @@ PresetCard::PresetCard(QWidget* parent, DevicesPage& page)
                                    "load one somebody sent you.")),
       _page(page) {
     _box = new QComboBox(body());
+    _box->setAccessibleName(QStringLiteral("Preset"));
     _box->setMinimumContentsLength(46);
     _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     grid()->addWidget(_box, 0, 0, 1, 2, Qt::AlignLeft);
@@ -98,6 +99,8 @@ void PresetCard::use() {
                [page, label = preset.label()](const presets::Applied& got) {
                    if (!page)
                        return;
+                   if (!got.done.isEmpty())
+                       page->app().changed(QStringLiteral("%1 applied").arg(label));
                    for (const auto& line : got.renamed)
                        page->say(line, QStringLiteral("muted"));
                    if (got.ok())

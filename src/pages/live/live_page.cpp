@@ -205,6 +205,7 @@ QWidget* LivePage::_gauges_card(QWidget* parent) {
         caption->setContentsMargins(0, dpi::pad(2), 0, dpi::pad(2));
         auto* slider = new QSlider(Qt::Horizontal, body);
         slider->setObjectName(QStringLiteral("scale_") + g.key);
+        slider->setAccessibleName(g.caption);
         slider->setRange(g.lowest, g.highest);
         slider->setValue(telem.values.value(g.key, g.def));
         auto* value = label(body, "Value", QString::number(slider->value()));

@@ -182,6 +182,7 @@ void SettingRow::_build() {
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
         _slider = new Slider(this, [this] { _settle(); });
+        _slider->setAccessibleName(title);
         _slider->setRange(0, static_cast<int>(choices.size()) - 1);
         _slider->setSingleStep(1);
         _slider->setPageStep(1);
@@ -216,6 +217,7 @@ void SettingRow::_build() {
     }
     case Control::dropdown: {
         _dropdown = new QComboBox(this);
+        _dropdown->setAccessibleName(title);
         _dropdown->setEditable(false);
         _dropdown->addItems(choices);
         _dropdown->setMinimumContentsLength(16);
@@ -360,6 +362,7 @@ void SettingRow::_apply(const QString& value) {
                        self->_setting.value = confirmed;
                        self->_set_widget(confirmed);
                    }
+                   host->changed(QStringLiteral("%1 = %2").arg(path, confirmed));
                    host->say(QStringLiteral("%1 = %2  ·  save to keep it.").arg(path, confirmed),
                              QStringLiteral("good"));
                });

@@ -96,6 +96,7 @@ void UpdatePage::build() {
     pick_row->setSpacing(0);
     _list = new QComboBox(_download_panel);
     _list->setObjectName(QStringLiteral("releases"));
+    _list->setAccessibleName(QStringLiteral("Release"));
     _list->setEditable(false);
     _list->setMinimumContentsLength(52);
     _list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -519,6 +520,8 @@ void UpdatePage::run_update() {
             WARN);
         return;
     }
+    if (!app().settle_unsaved([this] { run_update(); }))
+        return;
     if (!app().dialogs().ok_cancel(
             this, QStringLiteral("Update the board"),
             QStringLiteral("The board will restart into its updater and the connection here will "

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // Answers the window's boxes and records them.
 struct FakeDialogs : pages::Dialogs {
@@ -14,16 +15,34 @@ struct FakeDialogs : pages::Dialogs {
     QList<Box> boxes;
     bool answer_ok = true;
     QString file;
+    // Runs while a box is "open", after it is recorded.
+    std::function<void(const Box&)> on_box;
+
+    void record(const QString& kind, const QString& title, const QString& text) {
+        boxes.append({kind, title, text});
+        if (on_box)
+            on_box(boxes.last());
+    }
 
     void warning(QWidget*, const QString& title, const QString& text) override {
-        boxes.append({QStringLiteral("warning"), title, text});
+        record(QStringLiteral("warning"), title, text);
     }
     void error(QWidget*, const QString& title, const QString& text) override {
-        boxes.append({QStringLiteral("error"), title, text});
+        record(QStringLiteral("error"), title, text);
     }
     bool ok_cancel(QWidget*, const QString& title, const QString& text) override {
-        boxes.append({QStringLiteral("question"), title, text});
+        record(QStringLiteral("question"), title, text);
         return answer_ok;
+    }
+    // The answer `choose` takes, by its text; an answer not offered cancels.
+    QString answer = QStringLiteral("Cancel");
+    QStringList offered;
+    int choose(QWidget*, const QString& title, const QString& text,
+               const QStringList& answers) override {
+        offered = answers;
+        record(QStringLiteral("choice"), title, text);
+        const int at = int(answers.indexOf(answer));
+        return at < 0 ? int(answers.size()) - 1 : at;
     }
     QString open_file(QWidget*, const QString&, const QString&, const QString&) override {
         return file;

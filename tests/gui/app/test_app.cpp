@@ -208,6 +208,49 @@ private Q_SLOTS:
         QCOMPARE(w->front()->title(), QStringLiteral("General"));
     }
 
+    void disconnect_takes_the_port_back_before_letting_the_rails_go() {
+        open();
+        connect_ok(*w);
+        w->link().console_open();
+        sim->clear_received();
+        w->disconnect_board();
+        // The board's shell swallows everything up to the bare "V1" that ends it, so a
+        // request that reaches the board as a line came after the port was taken back.
+        QVERIFY(sim->wait_received(
+            [](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;off")); }));
+        QVERIFY(!w->link().console);
+        QVERIFY(!w->link().is_open());
+    }
+
+    void board_lost_while_the_newer_board_box_is_open() {
+        sim->set_proto(QStringLiteral("2.0"));
+        open();
+        dialogs.on_box = [this](const FakeDialogs::Box&) {
+            sim->vanish();
+            QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
+        };
+        w->connect_board();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.boxes.size(), 1, 5000);
+        QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Newer board"));
+        QVERIFY2(w->message().startsWith(QStringLiteral("The board went away — ")),
+                 qPrintable(w->message()));
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+        QVERIFY(!w->link().is_open());
+        QVERIFY(w->gate_shown());
+    }
+
+    void long_message_does_not_widen_the_window() {
+        open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int before = w->minimumSizeHint().width();
+        const QString text =
+            QStringLiteral("The board went away — ") + QString(400, QLatin1Char('x'));
+        w->say(text, QStringLiteral("bad"));
+        QCOMPARE(w->minimumSizeHint().width(), before);
+        QCOMPARE(w->message(), text);
+    }
+
     void quit_keeps_rails_held() {
         open();
         connect_ok(*w);

@@ -12,6 +12,9 @@
 #include <QMutex>
 #include <QTest>
 
+#include <chrono>
+#include <thread>
+
 using pages::GeneralPage;
 
 namespace {
@@ -412,6 +415,22 @@ private Q_SLOTS:
         QCOMPARE(p->supply()->metric("ma")->unit()->text(), QStringLiteral("mA"));
         QCOMPARE(p->inputs()->metric("pwm1")->unit()->text(), QStringLiteral("µs"));
         QCOMPARE(p->rail_note()->text(), QString());
+    }
+
+    void status_line_read_before_a_disconnect_is_not_shown_after_it() {
+        open();
+        connect_ok(*w);
+        GeneralPage* p = general(*w);
+        sim->set_refuse("io");
+        QTest::qWait(300); // let a reading already on its way arrive first
+        sim->send_raw("V2;1;1;4321;2222;77;1500;1600;0\r\n");
+        // The reader takes the line and hands it over before the window hears of it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        w->disconnect_board();
+        QTest::qWait(300);
+        for (const char* where :
+             {"supply:ma", "inputs:adc1", "inputs:adc2", "inputs:pwm1", "inputs:pwm2"})
+            QCOMPARE(entry(p, where), (QPair<QString, QString>{"—", "muted"}));
     }
 };
 

@@ -2,10 +2,13 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void dot_follows_its_window_theme();
     void dead_theme_is_withdrawn();
     void toast_say();
+    void toast_cuts_what_does_not_fit();
+    void toast_history();
 
     void readout_layout_data();
     void readout_layout();
@@ -218,6 +223,75 @@ void TestWidgets::toast_say() {
     QCOMPARE(toast.text(), QString("Disconnected."));
     QCOMPARE(toast.dot()->kind(), QString("muted"));
     QCOMPARE(theme::role_of(&toast), QString("Panel"));
+}
+
+void TestWidgets::toast_cuts_what_does_not_fit() {
+    widgets::Toast toast;
+    toast.resize(320, 40);
+    toast.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    const QString text = QStringLiteral("The board went away — ") + QString(300, QLatin1Char('x'));
+    toast.say(text, "bad");
+    QCOMPARE(toast.text(), text);
+    QVERIFY2(toast.shown().endsWith(QStringLiteral("…")), qPrintable(toast.shown()));
+    QVERIFY(toast.shown().size() < text.size());
+    QCOMPARE(toast.label()->toolTip(), text);
+    // It never asks the bar for the room the whole text would take.
+    QVERIFY(toast.minimumSizeHint().width() < 320);
+    // More room shows more of it.
+    const int narrow = toast.shown().size();
+    toast.resize(700, 40);
+    QTRY_VERIFY(toast.shown().size() > narrow);
+    // A text that fits is shown whole, with no tooltip.
+    toast.say("Saved.", "good");
+    QCOMPARE(toast.shown(), QString("Saved."));
+    QCOMPARE(toast.label()->toolTip(), QString());
+}
+
+void TestWidgets::toast_history() {
+    widgets::Toast toast;
+    QDateTime now(QDate(2024, 5, 1), QTime(9, 0, 0));
+    toast.set_clock([&now] { return now; });
+    for (int i = 1; i <= 205; ++i) {
+        now = now.addSecs(1);
+        toast.say(QStringLiteral("report %1").arg(i), i % 2 ? "good" : "bad");
+    }
+    // The newest 200 stay, oldest first; the line shows the last.
+    QCOMPARE(toast.history().size(), widgets::Toast::HISTORY_MAX);
+    QCOMPARE(toast.history().first().text, QString("report 6"));
+    QCOMPARE(toast.history().last().text, QString("report 205"));
+    QCOMPARE(toast.text(), QString("report 205"));
+
+    toast.resize(600, 40);
+    toast.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&toast));
+    QVERIFY(!toast.history_panel());
+    // A click on the line opens the panel, newest first, with time and kind.
+    QTest::mouseClick(toast.label(), Qt::LeftButton);
+    widgets::History* panel = toast.history_panel();
+    QVERIFY(panel && panel->isVisible());
+    QListWidget* list = panel->list();
+    QCOMPARE(list->count(), widgets::Toast::HISTORY_MAX);
+    QCOMPARE(list->item(0)->text(), QString("09:03:25  good   report 205"));
+    QCOMPARE(list->item(1)->text(), QString("09:03:24  bad    report 204"));
+    QCOMPARE(list->item(list->count() - 1)->text(), QString("09:00:06  bad    report 6"));
+
+    // Ctrl+C copies the selected lines, top to bottom, and only those.
+    list->item(0)->setSelected(true);
+    list->item(2)->setSelected(true);
+    list->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(),
+             QString("09:03:25  good   report 205\n09:03:23  good   report 203"));
+
+    // A report made while it is open joins it at the top; the button opens it too.
+    now = now.addSecs(1);
+    toast.say("Saved.", "good");
+    QCOMPARE(list->item(0)->text(), QString("09:03:26  good   Saved."));
+    panel->hide();
+    QTest::mouseClick(toast.history_button(), Qt::LeftButton);
+    QVERIFY(panel->isVisible());
 }
 
 void TestWidgets::readout_layout_data() {
