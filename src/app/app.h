@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "link.h"
 #include "page.h"
+#include "port_watch.h"
 #include "tool_settings.h"
 #include "worker.h"
 
@@ -33,16 +34,19 @@ class Toast;
 
 namespace app {
 
+class PortFollow;
 class RailItem;
 
 inline constexpr int IO_PERIOD_MS = 200;
 inline constexpr int RESTART_DISCONNECT_MS = 1500;
 
-// What tests replace: the boxes and file dialogs, the port enumeration and the
-// tool's settings.
+// What tests replace: the boxes and file dialogs, the port enumeration, the
+// watch on the ports and the tool's settings.
 struct Seams {
     pages::Dialogs* dialogs = nullptr;        // null: real Qt dialogs
     const vlink::PortSource* ports = nullptr; // null: the system's ports
+    vlink::PortWatch* port_watch = nullptr;   // null: the system's device events
+    int reconnect_wait_ms = 0;                // 0: RECONNECT_WAIT_S
     std::optional<ToolSettings> settings;     // absent: read the INI file
     QString assets_dir;                       // empty: beside the program
 };
@@ -66,6 +70,9 @@ public:
     void disconnect_board() override;
     void toggle();
     void refresh_ports() override;
+    // Fills the port box from a fresh scan, keeping the chosen device; `tell`
+    // also says what was found (refresh_ports is list_ports(true)).
+    void list_ports(bool tell);
     void save(bool restart = false);
     void select(const QString& title);
 
@@ -138,6 +145,7 @@ private:
     // earlier connection change nothing.
     quint64 _generation = 0;
     bool _restart_pending = false;
+    PortFollow* _follow = nullptr;
 
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;
