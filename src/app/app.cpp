@@ -5,6 +5,7 @@
 #include "dpi.h"
 #include "general_page.h"
 #include "live_page.h"
+#include "port_follow.h"
 #include "rail.h"
 #include "session.h"
 #include "settings_page.h"
@@ -120,6 +121,9 @@ App::App(Seams seams) : _seams(std::move(seams)) {
     select(_pages.first()->title());
     say(QStringLiteral("Not connected."));
     refresh_ports();
+    _follow =
+        new PortFollow(*this, _seams.port_watch, _settings.auto_connect, _seams.reconnect_wait_ms);
+    _follow->started();
 }
 
 App::~App() {
@@ -338,18 +342,29 @@ QList<vlink::PortInfo> App::scan_ports() const {
 }
 
 void App::refresh_ports() {
-    const QString previous = port_var();
+    list_ports(true);
+}
+
+void App::list_ports(bool tell) {
+    const QString previous = _chosen_device();
     _ports = vlink::scan_ports(*_port_source);
     _port_box->clear();
     for (const auto& p : _ports)
         _port_box->addItem(p.text());
     if (_ports.isEmpty()) {
         _port_box->setCurrentIndex(-1);
-        say(QStringLiteral("No serial ports found. Plug the board in and rescan."), WARN);
+        if (tell)
+            say(QStringLiteral("No serial ports found. Plug the board in and rescan."), WARN);
         return;
     }
-    const int keep = _port_box->findText(previous);
-    _port_box->setCurrentIndex(keep >= 0 && !previous.isEmpty() ? keep : 0);
+    int keep = 0;
+    for (int i = 0; i < _ports.size(); ++i) {
+        if (!previous.isEmpty() && _ports.at(i).device == previous)
+            keep = i;
+    }
+    _port_box->setCurrentIndex(keep);
+    if (!tell)
+        return;
     int found = 0;
     for (const auto& p : _ports)
         found += p.ours ? 1 : 0;
@@ -377,9 +392,13 @@ void App::toggle() {
     if (_attempt) {
         cancel_connect();
     } else if (_link.is_open()) {
-        // The question may outlive the board; what was said then stands.
-        if (settle_unsaved([this] { disconnect_board(); }) && _link.is_open())
+        const auto leave = [this] {
+            _follow->user_disconnected();
             disconnect_board();
+        };
+        // The question may outlive the board; what was said then stands.
+        if (settle_unsaved(leave) && _link.is_open())
+            leave();
     } else {
         connect_board();
     }
@@ -391,6 +410,7 @@ void App::connect_board() {
         say(QStringLiteral("Choose a port first."), WARN);
         return;
     }
+    _follow->connecting();
     say(QStringLiteral("Opening %1…").arg(device));
     const quint64 gen = ++_generation;
     auto* lk = &_link;
@@ -453,6 +473,7 @@ void App::_connected(const ConnectResult& r) {
     if (_front)
         _front->on_shown();
     _arm_io();
+    _follow->connected();
 }
 
 void App::_connect_failed(const std::exception& e) {
@@ -460,8 +481,11 @@ void App::_connect_failed(const std::exception& e) {
     _set_connect_button(false);
     _link.close();
     const QString text = QString::fromUtf8(e.what());
-    _dialogs->error(this, QStringLiteral("Cannot connect"), text);
+    // A connect the user did not press for raises no box over whatever runs.
+    if (!_follow->automatic())
+        _dialogs->error(this, QStringLiteral("Cannot connect"), text);
     say(pages::first_line(text), BAD);
+    _follow->connect_failed();
 }
 
 void App::_set_connect_button(bool connected) {
@@ -492,6 +516,10 @@ void App::cancel_connect() {
     ++_generation;
     _link.close();
     _set_connect_button(false);
+    // A cancel is the user's own word, like Disconnect: no wait or
+    // auto-connect takes the same board again until a new one appears.
+    _follow->user_disconnected();
+    _follow->connect_failed();
     say(QStringLiteral("Connecting cancelled."));
 }
 
@@ -527,6 +555,7 @@ void App::disconnect_board() {
         p->on_disconnect();
     _apply_gate();
     say(QStringLiteral("Disconnected."));
+    _follow->disconnected();
 }
 
 void App::_lost_board(const QString& why) {
@@ -587,6 +616,7 @@ void App::_saved(const ctl::Reply& reply, bool restart, const std::function<void
     if (then)
         then();
     _restart_pending = true;
+    _follow->restart_asked();
     const quint64 gen = _generation;
     QTimer::singleShot(RESTART_DISCONNECT_MS, this, [this, gen] {
         // Only the connection that was restarted is closed.

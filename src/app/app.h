@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "link.h"
 #include "page.h"
+#include "port_watch.h"
 #include "tool_settings.h"
 #include "worker.h"
 
@@ -36,16 +37,19 @@ class Toast;
 
 namespace app {
 
+class PortFollow;
 class RailItem;
 
 inline constexpr int IO_PERIOD_MS = 200;
 inline constexpr int RESTART_DISCONNECT_MS = 1500;
 
-// What tests replace: the boxes and file dialogs, the port enumeration and the
-// tool's settings.
+// What tests replace: the boxes and file dialogs, the port enumeration, the
+// watch on the ports and the tool's settings.
 struct Seams {
     pages::Dialogs* dialogs = nullptr;        // null: real Qt dialogs
     const vlink::PortSource* ports = nullptr; // null: the system's ports
+    vlink::PortWatch* port_watch = nullptr;   // null: the system's device events
+    int reconnect_wait_ms = 0;                // 0: RECONNECT_WAIT_S
     std::optional<ToolSettings> settings;     // absent: read the INI file
     QString assets_dir;                       // empty: beside the program
 };
@@ -78,6 +82,9 @@ public:
     // Ends a connect under way at once; its waiting requests end "gone".
     void cancel_connect();
     bool connecting() const { return _attempt != nullptr; }
+    // Fills the port box from a fresh scan, keeping the chosen device; `tell`
+    // also says what was found (refresh_ports is list_ports(true)).
+    void list_ports(bool tell);
     void select(const QString& title);
 
     theme::Theme& theme() { return *_theme; }
@@ -154,6 +161,7 @@ private:
     // Set to give up the connect under way; null while none is.
     std::shared_ptr<std::atomic<bool>> _attempt;
     QStringList _changes;
+    PortFollow* _follow = nullptr;
 
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;

@@ -22,6 +22,10 @@ ToolSettings ToolSettings::load(const QString& path) {
     static const QRegularExpression shape(QStringLiteral("^[A-Z0-9_]{11}$"));
     if (shape.match(handover).hasMatch())
         s.handover = handover;
+    const auto auto_connect =
+        ini.value(QStringLiteral("connection/auto_connect")).toString().trimmed().toLower();
+    if (auto_connect == QLatin1String("true"))
+        s.auto_connect = true;
     return s;
 }
 

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(
         QStringLiteral("A simulated VOREN One board. It serves the board's control protocol on a "
-                       "pseudo-terminal and announces it so VOREN Link lists it among the ports."));
+                       "pseudo-terminal and announces it so VOREN Link lists it among the ports. "
+                       "SIGUSR1 withdraws the announcement, and the next one makes it again."));
     p.addHelpOption();
     const QCommandLineOption name(
         {QStringLiteral("n"), QStringLiteral("name")},
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stop_signals);
     sigaddset(&stop_signals, SIGINT);
     sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
     boardsim::Sim::Options o;
@@ -213,8 +215,15 @@ int main(int argc, char** argv) {
         });
     }
 
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
+    // SIGUSR1 withdraws the announcement or makes it again: to a host that
+    // lists ports the board is pulled out or plugged in, while this keeps running.
+    bool announced = o.announce;
+    for (int sig = 0; sigwait(&stop_signals, &sig) == 0 && sig == SIGUSR1;) {
+        announced = !announced;
+        sim.set_announced(announced);
+        std::printf("voren-sim: %s\n", announced ? "announced again" : "announcement withdrawn");
+        std::fflush(stdout);
+    }
     if (presser.joinable()) {
         {
             std::lock_guard g(press_m);

@@ -86,6 +86,9 @@ public:
     void go_down();
     void restart_now(int gap_ms);
     void write_master(const QByteArray& bytes);
+    // The announcement follows the port: written while it is up and
+    // announcing is on, removed while it is down.
+    void announce(bool on);
 
     Sim::Options opt;
     mutable std::mutex m;
@@ -106,12 +109,14 @@ private:
     void _take_line(const QString& line, Clock::time_point now);
     void _answer(const Request& req, Clock::time_point now);
     void _announce();
+    void _withdraw();
     void _point_link(const QString& slave);
 
     int _master = -1;
     int _slave_keep = -1; // keeps the pty alive while the host has it closed
     QString _temp_dir;
     QString _announce_path;
+    bool _announcing = false;
     QByteArray _inbuf;
 
     std::thread _thread;
@@ -148,9 +153,8 @@ void SimImpl::start() {
             }
             link_path = QDir(dir).absoluteFilePath(QStringLiteral("voren-") + opt.name);
         }
+        _announcing = opt.announce;
         come_up();
-        if (opt.announce)
-            _announce();
         _wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (_wake_fd < 0)
             throw sys_error(QStringLiteral("eventfd"));
@@ -204,10 +208,6 @@ void SimImpl::stop() {
     go_down();
     _after_at.reset();
     _come_up_at.reset();
-    if (!_announce_path.isEmpty()) {
-        QFile::remove(_announce_path);
-        _announce_path.clear();
-    }
     if (!_temp_dir.isEmpty()) {
         QDir().rmdir(_temp_dir);
         _temp_dir.clear();
@@ -283,11 +283,19 @@ void SimImpl::come_up() {
     _slave_keep = slave;
     _inbuf.clear();
     _point_link(QString::fromLocal8Bit(name));
+    if (_announcing)
+        _announce();
 }
 
 void SimImpl::go_down() {
     _requests.clear();
     _inbuf.clear();
+    // Name and announcement go before the port closes, so a host that sees
+    // its read fail no longer finds the board listed; the name first, as
+    // come_up makes it first, so an announcement never names a missing device.
+    if (!link_path.isEmpty())
+        QFile::remove(link_path);
+    _withdraw();
     if (_master >= 0) {
         ::close(_master);
         _master = -1;
@@ -296,8 +304,6 @@ void SimImpl::go_down() {
         ::close(_slave_keep);
         _slave_keep = -1;
     }
-    if (!link_path.isEmpty())
-        QFile::remove(link_path);
 }
 
 void SimImpl::restart_now(int gap_ms) {
@@ -335,6 +341,21 @@ void SimImpl::_announce() {
     if (!f.commit())
         throw std::runtime_error("cannot write " + path.toStdString());
     _announce_path = path;
+}
+
+void SimImpl::_withdraw() {
+    if (_announce_path.isEmpty())
+        return;
+    QFile::remove(_announce_path);
+    _announce_path.clear();
+}
+
+void SimImpl::announce(bool on) {
+    _announcing = on;
+    if (!on)
+        _withdraw();
+    else if (_master >= 0)
+        _announce();
 }
 
 void SimImpl::write_master(const QByteArray& bytes) {
@@ -561,6 +582,10 @@ void Sim::come_back() {
         d->state.restart();
         d->come_up();
     });
+}
+
+void Sim::set_announced(bool on) {
+    _d->call([d = _d.get(), on] { d->announce(on); });
 }
 
 void Sim::restart(int gap_ms) {

@@ -45,6 +45,9 @@ public:
     void vanish();
     // Plugged back in (new pty, same device path), as after a restart.
     void come_back();
+    // Starts or stops announcing the board while its port stays up, as a
+    // board plugged in or pulled out looks to a host that lists ports.
+    void set_announced(bool on);
     // A full restart as `reset` does it: unsaved state lost, port drops and
     // returns after `gap_ms`.
     void restart(int gap_ms = 300);

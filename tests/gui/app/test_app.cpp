@@ -173,8 +173,8 @@ private Q_SLOTS:
         QVERIFY(sim->wait_received(
             [](const QString& l) { return l.endsWith(QStringLiteral(";reset")); }));
         QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
-        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
-        QVERIFY(!w->link().is_open());
+        // What follows the disconnect is the wait for the board to come back.
+        QVERIFY(said.contains({QStringLiteral("Disconnected."), QStringLiteral("muted")}));
     }
 
     void io_poll_follows_front_page_and_console() {

@@ -13,19 +13,33 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("catalogue");
         QTest::addColumn<QString>("handover");
+        QTest::addColumn<bool>("auto_connect");
         const QString def_cat = app::DEFAULT_CATALOGUE;
         const QString def_hand = QStringLiteral("K7ZU_WO_TRB");
-        QTest::newRow("empty file") << QByteArray() << def_cat << def_hand;
+        QTest::newRow("empty file") << QByteArray() << def_cat << def_hand << false;
         QTest::newRow("both set")
             << QByteArray(
                    "catalogue=https://fw.test/api/firmware\n[console]\nhandover=ABCDEFGHIJ_\n")
-            << QStringLiteral("https://fw.test/api/firmware") << QStringLiteral("ABCDEFGHIJ_");
+            << QStringLiteral("https://fw.test/api/firmware") << QStringLiteral("ABCDEFGHIJ_")
+            << false;
         // A handover line the board could not take is never sent.
         QTest::newRow("handover too short")
-            << QByteArray("[console]\nhandover=ABC\n") << def_cat << def_hand;
+            << QByteArray("[console]\nhandover=ABC\n") << def_cat << def_hand << false;
         QTest::newRow("handover lower case")
-            << QByteArray("[console]\nhandover=abcdefghij_\n") << def_cat << def_hand;
-        QTest::newRow("blank catalogue") << QByteArray("catalogue=  \n") << def_cat << def_hand;
+            << QByteArray("[console]\nhandover=abcdefghij_\n") << def_cat << def_hand << false;
+        QTest::newRow("blank catalogue")
+            << QByteArray("catalogue=  \n") << def_cat << def_hand << false;
+        QTest::newRow("auto_connect on")
+            << QByteArray("[connection]\nauto_connect=true\n") << def_cat << def_hand << true;
+        QTest::newRow("auto_connect in capitals")
+            << QByteArray("[connection]\nauto_connect=TRUE\n") << def_cat << def_hand << true;
+        QTest::newRow("auto_connect off")
+            << QByteArray("[connection]\nauto_connect=false\n") << def_cat << def_hand << false;
+        // Anything but a plain yes leaves the port alone.
+        QTest::newRow("auto_connect odd value")
+            << QByteArray("[connection]\nauto_connect=1\n") << def_cat << def_hand << false;
+        QTest::newRow("auto_connect outside its section")
+            << QByteArray("auto_connect=true\n") << def_cat << def_hand << false;
     }
     void reads_file() {
         QFETCH(QByteArray, ini);
@@ -38,6 +52,7 @@ private Q_SLOTS:
         const auto s = app::ToolSettings::load(path);
         QTEST(s.catalogue, "catalogue");
         QTEST(s.handover, "handover");
+        QTEST(s.auto_connect, "auto_connect");
     }
 
     void missing_file_gives_defaults_and_is_not_created() {
@@ -46,6 +61,7 @@ private Q_SLOTS:
         const auto s = app::ToolSettings::load(path);
         QCOMPARE(s.catalogue, app::DEFAULT_CATALOGUE);
         QCOMPARE(s.handover, QStringLiteral("K7ZU_WO_TRB"));
+        QVERIFY(!s.auto_connect);
         QVERIFY(!QFile::exists(path));
     }
 };

@@ -173,6 +173,7 @@ private Q_SLOTS:
     void vanish_and_come_back();
     void host_library_reopens();
     void announcement_written_and_removed();
+    void announcement_follows_the_port();
 };
 
 void TestBoardSim::initTestCase() {
@@ -594,6 +595,41 @@ void TestBoardSim::announcement_written_and_removed() {
     quiet.announce = false;
     auto silent = started(quiet);
     QVERIFY(!QFile::exists(announcement("quiet")));
+}
+
+void TestBoardSim::announcement_follows_the_port() {
+    Sim::Options o;
+    o.name = "plug";
+    o.reset_gap_ms = 300;
+    auto sim = started(o);
+    const QString path = announcement("plug");
+    const QString device = sim->device();
+    QVERIFY(QFile::exists(path));
+
+    // Withdrawn, the board is as good as unplugged to a host that lists
+    // ports, while its port still answers.
+    sim->set_announced(false);
+    QVERIFY(!QFile::exists(path));
+    Host host(device);
+    QVERIFY(host.open());
+    QCOMPARE(host.request(1, "hello")->kind, QStringLiteral("ok"));
+    sim->set_announced(true);
+    QVERIFY(QFile::exists(path));
+
+    // A restart drops the announcement with the port; both come back under
+    // the same names.
+    QCOMPARE(host.request(2, "reset")->kind, QStringLiteral("ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), 2000);
+    QVERIFY(!QFileInfo::exists(device));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 3000);
+    QVERIFY(QFileInfo::exists(device));
+    QCOMPARE(sim->device(), device);
+
+    // Not announcing, a restart does not announce it either.
+    sim->set_announced(false);
+    sim->restart(50);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(device), 3000);
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestBoardSim)

@@ -1,0 +1,188 @@
+#include "port_follow.h"
+
+#include "app.h"
+#include "theme.h"
+
+#include <QTimer>
+
+namespace app {
+
+namespace {
+
+QStringList devices(const QList<vlink::PortInfo>& ports) {
+    QStringList out;
+    for (const auto& p : ports)
+        out.append(p.device);
+    return out;
+}
+
+QStringList texts(const QList<vlink::PortInfo>& ports) {
+    QStringList out;
+    for (const auto& p : ports)
+        out.append(p.text());
+    return out;
+}
+
+} // namespace
+
+PortFollow::PortFollow(App& app, vlink::PortWatch* watch, bool auto_connect, int wait_ms)
+    : QObject(&app), _app(app), _auto(auto_connect) {
+    if (!watch) {
+        _own = vlink::system_port_watch();
+        watch = _own.get();
+    }
+    _watch = watch;
+    connect(_watch, &vlink::PortWatch::changed, this, &PortFollow::_look);
+    _deadline = new QTimer(this);
+    _deadline->setSingleShot(true);
+    _deadline->setInterval(wait_ms > 0 ? wait_ms : RECONNECT_WAIT_S * 1000);
+    connect(_deadline, &QTimer::timeout, this, &PortFollow::_give_up);
+}
+
+// A watch of its own stops with it; one given by a test may already be gone.
+PortFollow::~PortFollow() = default;
+
+void PortFollow::_follow(bool on) {
+    _following = on;
+    if (on)
+        _watch->start();
+    else
+        _watch->stop();
+}
+
+void PortFollow::started() {
+    _known = devices(_app.port_list());
+    _follow(true);
+    if (!_auto)
+        return;
+    QList<vlink::PortInfo> ours;
+    for (const auto& p : _app.port_list()) {
+        if (p.ours)
+            ours.append(p);
+    }
+    // With two boards there is no telling which one the user meant.
+    if (ours.size() == 1)
+        _connect_to(ours.first(), Why::auto_connect);
+}
+
+void PortFollow::connecting() {
+    _follow(false);
+}
+
+void PortFollow::connected() {
+    const Why why = std::exchange(_why, Why::none);
+    _end_wait();
+    _follow(false);
+    const auto& id = _app.identity();
+    // A warning from the connect (a newer board, rails not held) says more.
+    if (!id || _app.message_kind() != theme::GOOD)
+        return;
+    if (why == Why::reconnect)
+        _app.say(QStringLiteral("Reconnected to %1 after its restart.").arg(id->text()),
+                 theme::GOOD);
+    else if (why == Why::auto_connect)
+        _app.say(QStringLiteral("Connected to %1 — auto-connect is on.").arg(id->text()),
+                 theme::GOOD);
+}
+
+void PortFollow::connect_failed() {
+    // A failed reconnect was reported once, by the connect; trying again
+    // would only take the port from whoever holds it, or report it again.
+    if (std::exchange(_why, Why::none) == Why::reconnect)
+        _end_wait();
+    _known = devices(_app.scan_ports());
+    _follow(true);
+}
+
+void PortFollow::disconnected() {
+    _why = Why::none;
+    _end_wait();
+    const QString back = std::exchange(_asked_device, QString());
+    // What came and went while connected was not followed: catch up without
+    // a word, so the message of the disconnect stays.
+    const auto now = _app.scan_ports();
+    _known = devices(now);
+    if (texts(now) != texts(_app.port_list()))
+        _app.list_ports(false);
+    _follow(true);
+    if (back.isEmpty())
+        return;
+    _restart_device = back;
+    _app.say(QStringLiteral("Waiting for the board to come back from its restart…"));
+    _deadline->start();
+    // A board that restarts quickly may be back already.
+    QTimer::singleShot(0, this, &PortFollow::_look);
+}
+
+void PortFollow::user_disconnected() {
+    _asked_device.clear();
+    _end_wait();
+}
+
+void PortFollow::restart_asked() {
+    _asked_device.clear();
+    const QString chosen = _app.port_var();
+    for (const auto& p : _app.port_list()) {
+        if (!chosen.isEmpty() && p.text() == chosen)
+            _asked_device = p.device;
+    }
+}
+
+void PortFollow::_look() {
+    if (!_following || _app.link().is_open())
+        return;
+    const auto now = _app.scan_ports();
+    QList<vlink::PortInfo> appeared;
+    for (const auto& p : now) {
+        if (!_known.contains(p.device))
+            appeared.append(p);
+    }
+    _known = devices(now);
+    if (texts(now) != texts(_app.port_list()))
+        _app.list_ports(!waiting());
+    if (waiting()) {
+        for (const auto& p : now) {
+            if (p.device == _restart_device) {
+                _connect_to(p, Why::reconnect);
+                return;
+            }
+        }
+        return;
+    }
+    if (!_auto)
+        return;
+    for (const auto& p : appeared) {
+        if (p.ours) {
+            _connect_to(p, Why::auto_connect);
+            return;
+        }
+    }
+}
+
+void PortFollow::_connect_to(const vlink::PortInfo& port, Why why) {
+    // As the update does when its board is back: list, choose, connect.
+    if (!texts(_app.port_list()).contains(port.text()))
+        _app.list_ports(false);
+    _app.set_port_var(port.text());
+    _why = why;
+    if (why == Why::reconnect)
+        _deadline->stop(); // it is back; how the connect ends is for the connect to say
+    _app.connect_board();
+}
+
+void PortFollow::_give_up() {
+    if (!waiting() || _app.link().is_open())
+        return;
+    _end_wait();
+    _app.say(QStringLiteral("The board did not come back within %1 s of its restart — plug it in "
+                            "and press Connect.")
+                 .arg(RECONNECT_WAIT_S),
+             theme::WARN);
+}
+
+void PortFollow::_end_wait() {
+    _restart_device.clear();
+    _deadline->stop();
+}
+
+} // namespace app

@@ -1,0 +1,294 @@
+// The port box following boards as they come and go while not connected, the
+// reconnect after "Save and restart", and auto-connect, against simulated
+// boards that announce themselves.
+#include "app.h"
+#include "fake_dialogs.h"
+#include "port_follow.h"
+#include "sim.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// What the machine lists: a few fixed ports plus every announced board.
+struct Listed : vlink::PortSource {
+    QList<vlink::PortInfo> fixed;
+    QList<vlink::PortInfo> ports() const override { return fixed + vlink::announced_ports(); }
+};
+
+// A watch the test fires by hand.
+struct FakeWatch : vlink::PortWatch {
+    bool on = false;
+    void start() override { on = true; }
+    void stop() override { on = false; }
+    bool watching() const override { return on; }
+    void fire() { Q_EMIT changed(); }
+};
+
+const vlink::PortInfo OTHER{QStringLiteral("/dev/ttyS9"), QStringLiteral("serial port"), false};
+
+QStringList devices(const QList<vlink::PortInfo>& ports) {
+    QStringList out;
+    for (const auto& p : ports)
+        out.append(p.device);
+    return out;
+}
+
+int count_starting(const QSignalSpy& said, const QString& prefix) {
+    int n = 0;
+    for (const auto& args : said)
+        n += args.at(0).toString().startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestFollow : public QObject {
+    Q_OBJECT
+
+    Listed ports;
+    FakeDialogs dialogs;
+    FakeWatch fake;
+    std::vector<std::unique_ptr<boardsim::Sim>> boards;
+    std::unique_ptr<app::App> w;
+
+    boardsim::Sim& board(int reset_gap_ms = 300) {
+        boardsim::Sim::Options o;
+        o.name = QStringLiteral("b%1").arg(boards.size());
+        o.reset_gap_ms = reset_gap_ms;
+        boards.push_back(std::make_unique<boardsim::Sim>(o));
+        boards.back()->start();
+        return *boards.back();
+    }
+
+    // `watch` null: the system's watch, which hears the boards announce themselves.
+    void open(vlink::PortWatch* watch, bool auto_connect = false, int wait_ms = 0) {
+        app::Seams seams;
+        seams.dialogs = &dialogs;
+        seams.ports = &ports;
+        seams.port_watch = watch;
+        seams.reconnect_wait_ms = wait_ms;
+        app::ToolSettings settings;
+        settings.auto_connect = auto_connect;
+        seams.settings = settings;
+        w = std::make_unique<app::App>(seams);
+    }
+
+    void press(const char* name) {
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QString listed_text(const boardsim::Sim& sim) const {
+        for (const auto& p : w->port_list())
+            if (p.device == sim.device())
+                return p.text();
+        return {};
+    }
+
+private Q_SLOTS:
+    void init() {
+        QDir(vlink::announce_dir()).removeRecursively();
+        ports.fixed.clear();
+        dialogs = FakeDialogs{};
+        fake.on = false;
+    }
+    void cleanup() {
+        w.reset();
+        boards.clear();
+    }
+
+    void box_follows_boards_data() {
+        QTest::addColumn<bool>("other_port");
+        QTest::newRow("only the board") << false;
+        QTest::newRow("beside a port chosen by hand") << true;
+    }
+    void box_follows_boards() {
+        QFETCH(bool, other_port);
+        if (other_port)
+            ports.fixed = {OTHER};
+        open(nullptr);
+        const QString before = w->port_var();
+
+        auto& sim = board();
+        QTRY_VERIFY_WITH_TIMEOUT(devices(w->port_list()).contains(sim.device()), 3000);
+        QCOMPARE(w->port_list().first().device, sim.device()); // ours first
+        QCOMPARE(w->message(), QStringLiteral("1 VOREN board found."));
+        // The choice stays on the device it was on; with none, the board is chosen.
+        QCOMPARE(w->port_var(), other_port ? before : listed_text(sim));
+
+        const QString device = sim.device();
+        sim.set_announced(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!devices(w->port_list()).contains(device), 3000);
+        QCOMPARE(w->port_var(), before);
+        QVERIFY(!w->link().is_open());
+    }
+
+    void box_stands_still_while_connected() {
+        open(nullptr);
+        auto& first = board();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->port_list().isEmpty(), 3000);
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+
+        auto& second = board();
+        QTest::qWait(4 * vlink::WATCH_SETTLE_MS);
+        QVERIFY(!devices(w->port_list()).contains(second.device()));
+        // After the disconnect the box catches up without a word over it.
+        press("connect");
+        QVERIFY(devices(w->port_list()).contains(second.device()));
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        QCOMPARE(w->port_var(), listed_text(first));
+    }
+
+    void reconnects_after_save_and_restart() {
+        auto& sim = board();
+        open(nullptr);
+        QSignalSpy said(w.get(), &app::App::said);
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        sim.clear_received();
+
+        press("save_restart");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->message().startsWith(QStringLiteral("Reconnected to VOREN One 1.4.0")), 10000);
+        QCOMPARE(w->message_kind(), QStringLiteral("good"));
+        QVERIFY(w->identity().has_value());
+        QCOMPARE(count_starting(said, QStringLiteral("Waiting for the board to come back from its "
+                                                     "restart…")),
+                 1);
+        QVERIFY(sim.wait_received(
+            [](const QString& l) { return l.endsWith(QStringLiteral(";hello")); }));
+        QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    void board_that_stays_away_is_reported() {
+        auto& sim = board(60000);
+        open(nullptr, false, 500);
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        press("save_restart");
+        QTRY_COMPARE_WITH_TIMEOUT(w->message(),
+                                  QStringLiteral("The board did not come back within 20 s of its "
+                                                 "restart — plug it in and press Connect."),
+                                  5000);
+        QCOMPARE(w->message_kind(), QStringLiteral("warn"));
+        QCOMPARE(w->identity_line(), QStringLiteral("No board"));
+        // Once given up, a board coming back later is listed, not taken.
+        sim.come_back();
+        QTRY_VERIFY_WITH_TIMEOUT(devices(w->port_list()).contains(sim.device()), 3000);
+        QVERIFY(!w->link().is_open());
+    }
+
+    void busy_reconnect_is_reported_once() {
+        auto& sim = board(800);
+        open(&fake);
+        QSignalSpy said(w.get(), &app::App::said);
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        press("save_restart");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(sim.device()), 3000);
+        // The telemetry host took the port as the board came back.
+        vlink::Link host;
+        host.open(sim.device());
+        fake.fire();
+        const QString busy = QStringLiteral("%1 is open in another program.").arg(sim.device());
+        QTRY_COMPARE_WITH_TIMEOUT(w->message(), busy, 5000);
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+        QVERIFY(dialogs.boxes.isEmpty());
+        // Reported once: the next events neither try again nor say it again.
+        host.close();
+        fake.fire();
+        fake.fire();
+        QCOMPARE(count_starting(said, QStringLiteral("Opening ")), 2);
+        QVERIFY(!w->link().is_open());
+        QCOMPARE(w->message(), busy);
+    }
+
+    void auto_connect_data() {
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("at_start");  // boards present when the window opens
+        QTest::addColumn<int>("appearing"); // boards that appear afterwards
+        QTest::addColumn<bool>("other_appears");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("off, one board at start") << false << 1 << 0 << false << false;
+        QTest::newRow("off, a board appears") << false << 0 << 1 << false << false;
+        QTest::newRow("on, the only board at start") << true << 1 << 0 << false << true;
+        QTest::newRow("on, two boards at start") << true << 2 << 0 << false << false;
+        QTest::newRow("on, a board appears") << true << 0 << 1 << false << true;
+        QTest::newRow("on, a board appears beside one") << true << 2 << 1 << false << true;
+        QTest::newRow("on, a port not ours appears") << true << 0 << 0 << true << false;
+    }
+    void auto_connect() {
+        QFETCH(bool, on);
+        QFETCH(int, at_start);
+        QFETCH(int, appearing);
+        QFETCH(bool, other_appears);
+        QFETCH(bool, connects);
+        for (int i = 0; i < at_start; ++i)
+            board();
+        open(&fake, on);
+        QSignalSpy said(w.get(), &app::App::said);
+        for (int i = 0; i < appearing; ++i)
+            board();
+        if (other_appears)
+            ports.fixed = {OTHER};
+        fake.fire();
+        if (!connects) {
+            QCOMPARE(count_starting(said, QStringLiteral("Opening ")), 0);
+            QVERIFY(!w->link().is_open() && !w->identity());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        QCOMPARE(
+            w->message(),
+            QStringLiteral("Connected to %1 — auto-connect is on.").arg(w->identity()->text()));
+        QCOMPARE(w->port_var(), listed_text(*boards.back()));
+        QVERIFY(!fake.on); // nothing followed while connected
+    }
+
+    void auto_connect_respects_disconnect() {
+        auto& sim = board();
+        open(&fake, true);
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        QSignalSpy said(w.get(), &app::App::said);
+        press("connect"); // the user's Disconnect
+        QVERIFY(fake.on);
+        fake.fire();
+        QCOMPARE(count_starting(said, QStringLiteral("Opening ")), 0);
+        // Pulled out and plugged back in, it is a board that appeared.
+        sim.set_announced(false);
+        fake.fire();
+        QCOMPARE(count_starting(said, QStringLiteral("Opening ")), 0);
+        sim.set_announced(true);
+        fake.fire();
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+    }
+
+    void auto_connect_to_a_held_port_asks_nothing() {
+        open(&fake, true);
+        QSignalSpy said(w.get(), &app::App::said);
+        auto& sim = board();
+        vlink::Link host; // the telemetry host has it
+        host.open(sim.device());
+        fake.fire();
+        const QString busy = QStringLiteral("%1 is open in another program.").arg(sim.device());
+        QTRY_COMPARE_WITH_TIMEOUT(w->message(), busy, 5000);
+        QVERIFY(dialogs.boxes.isEmpty());
+        fake.fire();
+        QCOMPARE(count_starting(said, QStringLiteral("Opening ")), 1);
+        QVERIFY(!w->link().is_open());
+    }
+};
+
+QTEST_MAIN(TestFollow)
+#include "test_follow.moc"
