@@ -1,6 +1,7 @@
 #include "link.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
 #include <QStringDecoder>
 #include <QThread>
@@ -16,6 +17,12 @@
 #include <optional>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
 namespace vlink {
 
 namespace {
@@ -26,11 +33,32 @@ const QString CONSOLE_HOLDS =
 const QString WENT_AWAY = QStringLiteral("the board went away");
 const QString WRITE_TIMED_OUT = QStringLiteral("write timed out");
 const QByteArray V1_LINE = QByteArrayLiteral("V1\r\n");
+// A stalled write looks this often whether the link is being closed.
+constexpr int STOP_CHECK_MS = 50;
 
 QString busy_text(const QString& device) {
     return device + QStringLiteral(" is open in another program.\n\nSimHub holds the port while "
                                    "its device is connected — stop it there (or close SimHub) "
                                    "and try again.");
+}
+
+QString not_allowed_text(const QString& device) {
+    return QStringLiteral("You are not allowed to open ") + device +
+           QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG "
+                          "dialout $USER), then log out and back in.");
+}
+
+// False only when the system refuses this user the device itself. Qt reports
+// a port held exclusively by another program and a device the user may not
+// open as the same permission error.
+bool may_open(const QString& device) {
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(device);
+    return ::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES;
+#else
+    (void)device;
+    return true;
+#endif
 }
 
 struct Entry {
@@ -47,6 +75,14 @@ public:
             _q.push_back(std::move(e));
         }
         _cv.notify_one();
+    }
+    // Waits as long as it takes.
+    Entry take() {
+        std::unique_lock l(_m);
+        _cv.wait(l, [&] { return !_q.empty(); });
+        Entry e = std::move(_q.front());
+        _q.pop_front();
+        return e;
     }
     std::optional<Entry> take(std::chrono::steady_clock::time_point deadline) {
         std::unique_lock l(_m);
@@ -71,8 +107,9 @@ struct WriteJob {
     WriteDone done;
 };
 
-// An inbox entry that no reply line can produce: the request's own line
-// could not be written.
+// Inbox entries that no reply line can produce: the request's own line was
+// written, or could not be.
+const QString WRITTEN = QStringLiteral("written");
 const QString WRITE_FAILED = QStringLiteral("write failed");
 
 } // namespace
@@ -89,6 +126,8 @@ public:
     }
     void route(const QString& line);
     void reap();
+    // Waits, at most `ms`, for closed sessions to let go of their ports.
+    void await_release(int ms);
 
     Link* const q;
 
@@ -114,10 +153,14 @@ class IoThread;
 class IoPort : public QObject {
 public:
     IoPort(Session* s, QSerialPort* port);
-    std::optional<QString> write_now(const QByteArray& bytes);
+    // Writes and waits for the bytes to leave, at most WRITE_TIMEOUT_MS;
+    // `stalled` says the time ran out (the bytes are then discarded).
+    std::optional<QString> write_now(const QByteArray& bytes, bool* stalled = nullptr);
     void drain_writes();
 
 private:
+    void _discard_output();
+    bool _wait_writable(int ms);
     void _on_ready_read();
     void _on_error(QSerialPort::SerialPortError error);
     void _end(const QString& reason);
@@ -170,6 +213,8 @@ public:
     const QString device;
     IoThread thread;
     std::promise<bool> opened;
+    // Why it did not open (set before `opened`): the user may not open it.
+    bool not_allowed = false;
     std::atomic<bool> stopping{false};
     std::atomic<bool> held{false};
 
@@ -240,6 +285,7 @@ void IoThread::run() {
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
     if (!port.open(QIODevice::ReadWrite)) {
+        _s->not_allowed = port.error() == QSerialPort::PermissionError && !may_open(_s->device);
         _s->opened.set_value(false);
         return;
     }
@@ -263,7 +309,9 @@ IoPort::IoPort(Session* s, QSerialPort* port) : _s(s), _port(port) {
     connect(_port, &QSerialPort::errorOccurred, this, &IoPort::_on_error);
 }
 
-std::optional<QString> IoPort::write_now(const QByteArray& bytes) {
+std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled) {
+    if (stalled)
+        *stalled = false;
     if (!_port->isOpen())
         return NOT_CONNECTED;
     if (_port->write(bytes) != bytes.size()) {
@@ -271,23 +319,61 @@ std::optional<QString> IoPort::write_now(const QByteArray& bytes) {
         _port->clearError();
         return e.isEmpty() ? NOT_CONNECTED : e;
     }
-    _port->flush();
     QDeadlineTimer deadline(WRITE_TIMEOUT_MS);
     while (_port->isOpen() && _port->bytesToWrite() > 0) {
-        const qint64 left = std::max<qint64>(0, deadline.remainingTime());
-        if (!_port->waitForBytesWritten(int(left))) {
-            if (!_port->isOpen())
-                break;
-            const bool told =
-                _port->error() != QSerialPort::NoError && !_port->errorString().isEmpty();
-            const QString e = told ? _port->errorString() : WRITE_TIMED_OUT;
+        if (_s->stopping) {
+            // Closing: what has not left yet never will, and the port is let
+            // go now rather than when the write gives up.
+            _discard_output();
+            return NOT_CONNECTED;
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0) {
+            // A line that missed its time must not reach the board late: a
+            // keystroke reported as failed would still arrive, a telemetry
+            // line long after its moment.
+            _discard_output();
+            if (stalled)
+                *stalled = true;
+            return WRITE_TIMED_OUT;
+        }
+        if (!_wait_writable(int(std::min<qint64>(left, STOP_CHECK_MS))))
+            continue; // one slice ran out; the deadline decides
+        if (!_port->flush() && _port->error() != QSerialPort::NoError) {
+            const QString text = _port->errorString();
             _port->clearError();
-            return e;
+            _discard_output();
+            return text.isEmpty() ? NOT_CONNECTED : text;
         }
     }
     if (!_port->isOpen())
         return NOT_CONNECTED;
     return std::nullopt;
+}
+
+bool IoPort::_wait_writable(int ms) {
+#ifdef Q_OS_UNIX
+    // Only the port's readiness to take bytes is waited for: Qt's own
+    // waitForBytesWritten also reads, behind the back of the read notifier,
+    // which then finds nothing and reports that as a read error. Writing only
+    // when the port has room also keeps Qt from a write that fails with
+    // EAGAIN, which it reports as a lost device.
+    pollfd p{int(_port->handle()), POLLOUT, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, ms);
+    while (r < 0 && errno == EINTR);
+    // A hang-up or an error is for the write to report.
+    return r > 0;
+#else
+    return _port->waitForBytesWritten(ms);
+#endif
+}
+
+void IoPort::_discard_output() {
+    // Qt's buffer and the system's output queue both.
+    _port->clear(QSerialPort::Output);
+    _port->clearError();
 }
 
 void IoPort::drain_writes() {
@@ -300,7 +386,21 @@ void IoPort::drain_writes() {
             job = std::move(_s->writes.front());
             _s->writes.pop_front();
         }
-        job.done(write_now(job.bytes));
+        bool stalled = false;
+        const std::optional<QString> outcome = write_now(job.bytes, &stalled);
+        job.done(outcome);
+        if (!stalled)
+            continue;
+        // The board stopped reading. Whatever queued up meanwhile would go out
+        // late and out of turn (a key after the one that was lost), so it
+        // fails with the same error; writes queued from now on try afresh.
+        std::deque<WriteJob> behind;
+        {
+            std::lock_guard g(_s->m);
+            behind.swap(_s->writes);
+        }
+        for (auto& w : behind)
+            w.done(outcome);
     }
 }
 
@@ -438,6 +538,21 @@ void LinkImpl::route(const QString& line) {
     }
 }
 
+void LinkImpl::await_release(int ms) {
+    std::vector<std::shared_ptr<Session>> old;
+    {
+        std::lock_guard g(sm);
+        for (const auto& s : retired)
+            if (!s->on_own_thread())
+                old.push_back(s);
+    }
+    const QDeadlineTimer deadline(ms);
+    for (const auto& s : old)
+        s->thread.wait(deadline);
+    old.clear();
+    reap();
+}
+
 void LinkImpl::reap() {
     std::vector<std::shared_ptr<Session>> done;
     {
@@ -476,12 +591,15 @@ Link::~Link() {
 
 void Link::open(const QString& device) {
     close();
+    // A session that gave up waiting for its thread may still hold the port
+    // for a moment; this process must not report itself as another program.
+    _d->await_release(RELEASE_WAIT_MS);
     auto s = std::make_shared<Session>(_d.get(), device);
     auto opened = s->opened.get_future();
     s->thread.start();
     if (!opened.get()) {
         s->thread.wait();
-        throw Busy(busy_text(device));
+        throw Busy(s->not_allowed ? not_allowed_text(device) : busy_text(device));
     }
     {
         std::lock_guard g(_d->sm);
@@ -535,6 +653,20 @@ void Link::write_raw(const QByteArray& bytes) {
         throw LinkError(*error);
 }
 
+void Link::write_async(const QByteArray& bytes, std::function<void(const QString& error)> done) {
+    const WriteDone tell = [done = std::move(done)](const std::optional<QString>& error) {
+        if (done)
+            done(error.value_or(QString()));
+    };
+    auto s = _d->current();
+    if (!s) {
+        tell(NOT_CONNECTED);
+        return;
+    }
+    if (auto refused = s->queue(bytes, tell))
+        tell(*refused);
+}
+
 ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double timeout) {
     using clock = std::chrono::steady_clock;
     if (console)
@@ -559,15 +691,14 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
         }
     } unregister{_d.get(), seq, box};
 
-    // The line goes out without waiting for the write to finish: a failed
-    // write reaches the inbox like an answer, so the asker sleeps only once.
+    // The outcome of the write reaches the inbox like an answer, so the
+    // asker sleeps in one place.
     const QByteArray line = ctl::encode(seq, verb, args);
     auto s = _d->current();
     if (!s)
         throw LinkError(NOT_CONNECTED);
     if (auto refused = s->queue(line, [box](const std::optional<QString>& error) {
-            if (error)
-                box->put(Entry{WRITE_FAILED, {*error}});
+            box->put(error ? Entry{WRITE_FAILED, {*error}} : Entry{WRITTEN, {}});
         }))
         throw LinkError(*refused);
 
@@ -576,12 +707,21 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
     reply.verb = verb;
     // A day is as good as forever and keeps the arithmetic in range.
     const double wait_s = std::clamp(timeout, 0.0, 86400.0);
-    const auto deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
-                                             std::chrono::duration<double>(wait_s));
+    const auto wait =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(wait_s));
+    // The board's time starts when the line has left, not while it waits
+    // behind other writes; the write's own outcome always comes (it is
+    // bounded by the write time-out, and closing answers every inbox).
+    std::optional<clock::time_point> deadline;
     for (;;) {
-        auto e = box->take(deadline);
+        std::optional<Entry> e = deadline ? box->take(*deadline) : std::optional(box->take());
         if (!e)
             throw LinkError(QStringLiteral("the board did not answer `%1`").arg(verb));
+        // The answer may be read before the write is told it finished.
+        if (!deadline)
+            deadline = clock::now() + wait;
+        if (e->kind == WRITTEN)
+            continue;
         if (e->kind == WRITE_FAILED)
             throw LinkError(e->fields.value(0));
         if (e->kind == QLatin1String("row")) {

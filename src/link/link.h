@@ -24,6 +24,9 @@ inline constexpr int USB_PID = 22336;
 inline constexpr double DEFAULT_TIMEOUT = 3.0;
 inline constexpr int WRITE_TIMEOUT_MS = 2000;
 inline constexpr int CLOSE_WAIT_MS = 1000;
+// How long `open` waits for an earlier session of this process to let go of
+// its port before trying anyway.
+inline constexpr int RELEASE_WAIT_MS = 2000;
 inline constexpr int LINE_MAX_BYTES = 4096;
 inline const QString DEFAULT_HANDOVER = QStringLiteral("K7ZU_WO_TRB");
 
@@ -33,7 +36,8 @@ public:
     explicit LinkError(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 
-// The port cannot be opened (usually another program holds it).
+// The port cannot be opened: another program holds it, or the user may not
+// open it (the text says which).
 class Busy : public LinkError {
 public:
     using LinkError::LinkError;
@@ -115,7 +119,8 @@ public:
     Link& operator=(const Link&) = delete;
 
     // Closes whatever was open, opens the port, starts the I/O thread and
-    // writes the bare "V1" line. Throws Busy.
+    // writes the bare "V1" line. Throws Busy. A port an earlier session of
+    // this link still holds is waited for, at most RELEASE_WAIT_MS.
     void open(const QString& device);
     // Bounded (the I/O thread gets at most CLOSE_WAIT_MS); answers waiting
     // requests "gone". Safe twice, from any thread, also from a hook.
@@ -123,6 +128,14 @@ public:
     bool is_open() const;
     // Carried out on the I/O thread; the caller waits for the outcome.
     void write_raw(const QByteArray& bytes);
+    // The same without waiting: returns at once, and `done` hears the outcome
+    // on the I/O thread (at once on the caller's when the link takes no
+    // writes): an empty text once the bytes are written, else the error.
+    // A write that times out is discarded, never sent later, and so is every
+    // write queued behind it at that moment (each hears the same error).
+    void write_async(const QByteArray& bytes, std::function<void(const QString& error)> done);
+    // The time-out runs from the moment the request's line is written; a
+    // line that cannot be written fails the request with the write's error.
     ctl::Reply request(const QString& verb, const ctl::Args& args = {},
                        double timeout = DEFAULT_TIMEOUT);
     ctl::Reply demand(const QString& verb, const ctl::Args& args = {},

@@ -6,8 +6,14 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
+#include <thread>
+
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 using vlink::Link;
 using vlink::LinkError;
@@ -28,6 +34,28 @@ QString error_of(const std::function<void()>& f) {
     }
     return QString();
 }
+
+// The board stops taking bytes (and starts again): the terminal side's
+// output is suspended, so a host's write stays unwritten until resumed,
+// just as when a board stops reading its USB endpoint.
+void board_reads(int device_fd, bool on) {
+    QCOMPARE(::tcflow(device_fd, on ? TCOON : TCOOFF), 0);
+}
+
+// Runs `write_async` and hands back its outcome.
+std::future<QString> write_later(Link& link, const QByteArray& bytes) {
+    auto p = std::make_shared<std::promise<QString>>();
+    auto f = p->get_future();
+    link.write_async(bytes, [p](const QString& error) { p->set_value(error); });
+    return f;
+}
+
+const QString NOT_ALLOWED =
+    QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG dialout "
+                   "$USER), then log out and back in.");
+const QString HELD = QStringLiteral(
+    " is open in another program.\n\nSimHub holds the port while its device is connected — stop it "
+    "there (or close SimHub) and try again.");
 
 } // namespace
 
@@ -195,11 +223,148 @@ private Q_SLOTS:
         Link link;
         open(link, pty);
         // Nobody reads the board's side, so the terminal fills up.
-        const QString stuck = error_of([&] { link.write_raw(QByteArray(1 << 20, 'x')); });
+        auto big = write_later(link, QByteArray(1 << 20, 'x'));
+        // A request behind it reports the write's failure, not a silent board.
+        const QString behind = error_of([&] { link.request("io", {}, 30.0); });
+        const QString stuck = big.get();
         QVERIFY(!stuck.isEmpty());
         QVERIFY(stuck != QStringLiteral("not connected"));
-        // A request behind it reports the write's failure, not a silent board.
-        QCOMPARE(error_of([&] { link.request("io", {}, 30.0); }), stuck);
+        QCOMPARE(behind, stuck);
+        // Waiting for the outcome fails the same way.
+        QCOMPARE(error_of([&] { link.write_raw(QByteArray(1 << 20, 'x')); }), stuck);
+    }
+
+    // The time a request gives the board starts when its line has left, not
+    // while the line waits to be written.
+    void a_request_times_from_its_line_leaving() {
+        PtyPair pty;
+        const int fd = pty.open_device_raw();
+        Link link;
+        open(link, pty);
+        board_reads(fd, false);
+        auto reply = std::async(std::launch::async,
+                                [&] { return error_of([&] { link.request("io", {}, 0.8); }); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        board_reads(fd, true);
+        const QByteArray line = pty.read_line();
+        QCOMPARE(line, QByteArray("VL;1;io\r"));
+        pty.write(ok(seq_of(line)));
+        QCOMPARE(reply.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        QCOMPARE(reply.get(), QString());
+    }
+
+    // A request whose line cannot leave reports the write's failure, whether
+    // its own line stalls or one ahead of it does, and well inside its time.
+    void a_stalled_write_fails_the_request_with_its_error_data() {
+        QTest::addColumn<bool>("behind");
+        QTest::newRow("its own line") << false;
+        QTest::newRow("behind another line") << true;
+    }
+    void a_stalled_write_fails_the_request_with_its_error() {
+        QFETCH(bool, behind);
+        PtyPair pty;
+        const int fd = pty.open_device_raw();
+        Link link;
+        open(link, pty);
+        board_reads(fd, false);
+        std::future<QString> ahead;
+        if (behind)
+            ahead = write_later(link, "V1;R;P;A\r\n");
+        const QString got = error_of([&] { link.request("io", {}, 0.5); });
+        QVERIFY(!got.isEmpty());
+        QVERIFY2(!got.startsWith(QStringLiteral("the board did not answer")), qPrintable(got));
+        if (behind)
+            QCOMPARE(ahead.get(), got);
+        board_reads(fd, true);
+        QCOMPARE(pty.read_for(300), QByteArray());
+    }
+
+    // A write that timed out is dropped, and so is everything queued behind
+    // it then: none of it reaches a board that starts reading again later.
+    void a_timed_out_write_is_never_sent() {
+        PtyPair pty;
+        const int fd = pty.open_device_raw();
+        Link link;
+        open(link, pty);
+        board_reads(fd, false);
+        auto first = write_later(link, "stale-1\r\n");
+        auto second = write_later(link, "stale-2\r\n");
+        const QString error = first.get();
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(second.get(), error);
+        board_reads(fd, true);
+        QCOMPARE(pty.read_for(300), QByteArray());
+        // The link goes on: the next write is a fresh try.
+        QCOMPARE(write_later(link, "fresh\r\n").get(), QString());
+        QCOMPARE(pty.read_line(), QByteArray("fresh\r"));
+    }
+
+    // Closing while a write is stuck lets go of the port at once: opening it
+    // again right away works, and the stuck line never goes out.
+    void reopening_after_closing_on_a_stuck_write() {
+        PtyPair pty;
+        const int fd = pty.open_device_raw();
+        Link link;
+        open(link, pty);
+        board_reads(fd, false);
+        auto stuck = write_later(link, "stale\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        link.close();
+        board_reads(fd, true);
+        QCOMPARE(error_of([&] { link.open(pty.device()); }), QString());
+        QVERIFY(!stuck.get().isEmpty());
+        QCOMPARE(pty.read_line(), QByteArray("V1\r"));
+        QCOMPARE(pty.read_for(300), QByteArray());
+    }
+
+    // The two refusals of an open, told apart, for a user who is not root.
+    void refusals_name_their_cause_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held by another program") << true;
+        QTest::newRow("not allowed") << false;
+    }
+    void refusals_name_their_cause() {
+        QFETCH(bool, held);
+        const bool root = ::geteuid() == 0;
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (root && setpriv.isEmpty())
+            QSKIP("running as root without setpriv: cannot open as an unprivileged user");
+        // A copy every user can run, wherever the build tree lies.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString opener = dir.filePath(QStringLiteral("link_opener"));
+        QVERIFY(QFile::copy(QStringLiteral(VOREN_LINK_OPENER), opener));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+
+        PtyPair pty;
+        const QByteArray device = pty.device().toLocal8Bit();
+        // Held: anyone may open the device, but this process has it. Not
+        // allowed: nobody but its owner may, and the opener is not the owner.
+        QCOMPARE(::chmod(device.constData(), held ? 0666 : 0000), 0);
+        Link holder;
+        if (held)
+            open(holder, pty);
+
+        QProcess p;
+        if (root)
+            p.start(setpriv,
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), QStringLiteral("--"), opener, pty.device()});
+        else
+            p.start(opener, {pty.device()});
+        QVERIFY(p.waitForFinished(20000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        if (root && out.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("cannot switch to an unprivileged user: ") +
+                             QString::fromLocal8Bit(p.readAllStandardError())));
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(out, held ? pty.device() + HELD
+                           : QStringLiteral("You are not allowed to open ") + pty.device() +
+                                 NOT_ALLOWED);
     }
 
     void closing_ends_a_waiting_demand_with_gone() {
