@@ -14,6 +14,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -183,10 +184,22 @@ QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelle
     return target;
 }
 
+bool same_file(const QString& a, const QString& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(QFileInfo(a).filesystemFilePath(),
+                                       QFileInfo(b).filesystemFilePath(), ec) &&
+           !ec;
+}
+
 void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled) {
+    if (same_file(from, to))
+        throw std::runtime_error(
+            QStringLiteral("%1 is already there").arg(QDir::toNativeSeparators(to)).toStdString());
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         throw disk_error(QStringLiteral("cannot read"), in);
+    const qint64 want = in.size();
+    qint64 written = 0;
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw disk_error(QStringLiteral("cannot write"), out);
@@ -207,12 +220,22 @@ void copy_to_drive(const QString& from, const QString& to, const Cancelled& canc
         }
         if (out.write(piece) != piece.size())
             throw fail(disk_error(QStringLiteral("cannot write"), out));
+        written += piece.size();
     }
     if (!out.flush() || !force_to_device(out))
         throw fail(disk_error(QStringLiteral("cannot write"), out));
     out.close();
     if (out.error() != QFileDevice::NoError)
         throw fail(disk_error(QStringLiteral("cannot write"), out));
+    // A source that changed under the copy, or a drive that kept less than it
+    // was given, is not a package the board can take.
+    const qint64 landed = QFileInfo(to).size();
+    if (written != want || landed != want)
+        throw fail(std::runtime_error(QStringLiteral("only %1 of %2 bytes reached %3")
+                                          .arg(std::min(written, landed))
+                                          .arg(want)
+                                          .arg(QDir::toNativeSeparators(to))
+                                          .toStdString()));
 }
 
 } // namespace pages::firmware

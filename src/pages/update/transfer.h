@@ -62,8 +62,14 @@ struct Wanted {
 QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelled,
                  const Progress& progress = {});
 
+// True when both paths name one file (through links or different spellings):
+// opening the target for writing would empty the source.
+bool same_file(const QString& a, const QString& b);
+
 // Copies `from` to `to` byte for byte and forces the data to the device before
-// returning. Throws std::runtime_error.
+// returning; succeeds only once the target holds as many bytes as the source.
+// Throws std::runtime_error, also when both name the same file (nothing is
+// touched then).
 void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled);
 
 } // namespace pages::firmware

@@ -471,8 +471,10 @@ void UpdatePage::_use(const QString& path) {
 }
 
 void UpdatePage::_refresh_buttons() {
-    _update_btn->setEnabled(_path.has_value());
-    _copy_btn->setEnabled(_path.has_value() && _find().has_value());
+    // A second copy queued behind a running one would land on a drive the
+    // board is already taking in.
+    _update_btn->setEnabled(_path.has_value() && !_busy());
+    _copy_btn->setEnabled(_path.has_value() && !_busy() && _find().has_value());
 }
 
 // ---------------------------------------------------------------- the sequence
@@ -499,19 +501,23 @@ void UpdatePage::_set_state(const std::optional<QString>& dot, const QString& st
 void UpdatePage::find_drive() {
     const auto drive = _find();
     _drive_label->setText(drive ? native(*drive) : QStringLiteral("not mounted"));
-    if (drive)
+    // While an update runs the drive stays mounted until the board has taken
+    // the package; its state says more than "mounted" does.
+    if (drive && !_busy())
         _set_state(GOOD, QStringLiteral("updater mounted"));
     _refresh_buttons();
 }
 
 void UpdatePage::run_update() {
+    if (_busy())
+        return;
     if (!_path) {
         say(NO_PACKAGE, WARN);
         return;
     }
     if (_find()) {
         _steps->setText(QStringLiteral("The updater is already mounted. Copying."));
-        copy_now();
+        _copy();
         return;
     }
     if (!link().is_open()) {
@@ -528,8 +534,16 @@ void UpdatePage::run_update() {
                            "drop.\n\nAnything not saved is lost. Continue?")))
         return;
     auto* lk = &link();
+    _asking = true;
+    _refresh_buttons();
+    const auto answered = [this] {
+        _asking = false;
+        _refresh_buttons();
+    };
+    const auto report = app().default_fail();
     call([lk] { return lk->request(ctl::verb::DFU, {}, ctl::DFU_WAIT_S); },
-         [this](const ctl::Reply& reply) {
+         [this, answered](const ctl::Reply& reply) {
+             answered();
              if (!reply.ok) {
                  const QString reason = reply.error().value_or(QString());
                  say(QStringLiteral("The board refused: %1")
@@ -542,6 +556,10 @@ void UpdatePage::run_update() {
                                             "that is the update starting."));
              _disconnect_timer->start(DFU_DISCONNECT_MS);
              _wait_for_drive();
+         },
+         [answered, report](const std::exception& e) {
+             answered();
+             report(e);
          });
 }
 
@@ -549,12 +567,14 @@ void UpdatePage::_start_watch(const QString& name, int seconds) {
     _look_timer->stop();
     _watch = name;
     _deadline = _now_ms() + qint64(seconds) * 1000;
+    _refresh_buttons();
 }
 
 bool UpdatePage::_expired() {
     if (_now_ms() < _deadline)
         return false;
     _watch.clear();
+    _refresh_buttons();
     return true;
 }
 
@@ -573,11 +593,12 @@ void UpdatePage::_poll_drive() {
         return;
     if (const auto drive = _find()) {
         _watch.clear();
+        _refresh_buttons();
         _drive_label->setText(native(*drive));
         _set_state(GOOD, QStringLiteral("updater mounted"));
         _steps->setText(QStringLiteral("The updater is mounted at %1. Copying the package.")
                             .arg(native(*drive)));
-        copy_now();
+        _copy();
         return;
     }
     if (_expired()) {
@@ -593,6 +614,12 @@ void UpdatePage::_poll_drive() {
 }
 
 void UpdatePage::copy_now() {
+    if (_busy())
+        return;
+    _copy();
+}
+
+void UpdatePage::_copy() {
     const auto drive = _find();
     if (!_path) {
         say(NO_PACKAGE, WARN);
@@ -605,10 +632,21 @@ void UpdatePage::copy_now() {
     const QString from = *_path;
     const QString name = QFileInfo(from).fileName();
     const QString to = QDir(*drive).filePath(name);
+    if (firmware::same_file(from, to)) {
+        say(QStringLiteral("%1 is already on the updater drive — there is nothing to copy. If the "
+                           "board did not restart, INFO.TXT on the drive says why.")
+                .arg(name),
+            WARN);
+        _refresh_buttons();
+        return;
+    }
     _set_state(std::nullopt, QStringLiteral("copying"));
     _steps->setText(QStringLiteral("Copying %1 onto %2.").arg(name, native(*drive)));
+    _copying = true;
+    _refresh_buttons();
     call([from, to, cancelled = _cancelled()] { firmware::copy_to_drive(from, to, cancelled); },
          [this] {
+             _copying = false;
              _set_state(GOOD, QStringLiteral("copied — the board is verifying"));
              _steps->setText(QStringLiteral("Copied. The board checks the signature, writes it "
                                             "and restarts on its own. Waiting for it to come "
@@ -617,6 +655,8 @@ void UpdatePage::copy_now() {
              _wait_for_port();
          },
          [this](const std::exception& e) {
+             _copying = false;
+             _refresh_buttons();
              const QString why = first_line(QString::fromUtf8(e.what()));
              _set_state(WARN, QStringLiteral("copy interrupted"));
              _steps->setText(QStringLiteral("The copy did not finish: %1. If the drive "
@@ -641,6 +681,7 @@ void UpdatePage::_poll_port() {
             ours.append(p);
     if (!ours.isEmpty()) {
         _watch.clear();
+        _refresh_buttons();
         _set_state(GOOD, QStringLiteral("board is back"));
         _steps->setText(QStringLiteral("The board is back. Connecting."));
         app().refresh_ports();

@@ -90,6 +90,9 @@ private:
     void _relabel();
     void _use(const QString& path);
     void _refresh_buttons();
+    // A `dfu` asked, a copy running or a watch waiting: one update at a time.
+    bool _busy() const { return _asking || _copying || !_watch.isEmpty(); }
+    void _copy();
     void _show_progress(int percent);
     std::optional<QString> _find();
     QString _host() const;
@@ -112,6 +115,8 @@ private:
     QString _watch;
     qint64 _deadline = 0;
     bool _downloading = false;
+    bool _asking = false;
+    bool _copying = false;
     // Set when the page goes away so a transfer on the worker gives up.
     std::shared_ptr<std::atomic<bool>> _abort = std::make_shared<std::atomic<bool>>(false);
 

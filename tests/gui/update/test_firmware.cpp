@@ -2,10 +2,12 @@
 // integrity test, safe names and addresses, the catalogue reader and the
 // search for the updater drive.
 #include "firmware.h"
+#include "transfer.h"
 #include "updater_drive.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -277,6 +279,59 @@ private Q_SLOTS:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                   QFileDevice::ExeOwner);
         QCOMPARE(found, root.filePath(QStringLiteral("base/user/VOREN")));
+    }
+
+    // ------------------------------------------------------------ the copy
+
+    void copy_data() {
+        QTest::addColumn<QString>("from"); // relative to a scratch folder, or absolute
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("error"); // empty: copied
+        QTest::newRow("plain") << "pkg.rfu"
+                               << "drive/pkg.rfu"
+                               << "";
+        // Opening the target for writing would empty the source first.
+        QTest::newRow("onto itself") << "drive/pkg.rfu"
+                                     << "drive/pkg.rfu"
+                                     << "is already there";
+        QTest::newRow("onto itself through a link") << "drive/pkg.rfu"
+                                                    << "link/pkg.rfu"
+                                                    << "is already there";
+        // Its size says 0, its reads give more: not a whole package.
+        QTest::newRow("source not its size") << "/proc/self/status"
+                                             << "drive/status"
+                                             << "only ";
+    }
+    void copy() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, error);
+        QTemporaryDir tmp;
+        const QDir root(tmp.path());
+        QVERIFY(root.mkpath(QStringLiteral("drive")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("drive")),
+                            root.filePath(QStringLiteral("link"))));
+        const QByteArray bytes(200000, 'p');
+        for (const char* name : {"pkg.rfu", "drive/pkg.rfu"}) {
+            QFile f(root.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QString source = root.filePath(from);
+        const QString target = root.filePath(to);
+        try {
+            copy_to_drive(source, target, {});
+            QVERIFY2(error.isEmpty(), "copied");
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(!error.isEmpty() && QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+        // Whatever happened, the package on the drive is whole.
+        QCOMPARE(QFileInfo(root.filePath(QStringLiteral("drive/pkg.rfu"))).size(), bytes.size());
+        if (!error.isEmpty() && !same_file(source, target))
+            QVERIFY(!QFileInfo::exists(target)); // no half file left behind
     }
 };
 
