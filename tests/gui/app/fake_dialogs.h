@@ -14,6 +14,7 @@ struct FakeDialogs : pages::Dialogs {
     QList<Box> boxes;
     bool answer_ok = true;
     QString file;
+    QString last_suffix; // what the last save dialog was told to add
 
     void warning(QWidget*, const QString& title, const QString& text) override {
         boxes.append({QStringLiteral("warning"), title, text});
@@ -28,7 +29,9 @@ struct FakeDialogs : pages::Dialogs {
     QString open_file(QWidget*, const QString&, const QString&, const QString&) override {
         return file;
     }
-    QString save_file(QWidget*, const QString&, const QString&, const QString&) override {
+    QString save_file(QWidget*, const QString&, const QString&, const QString&,
+                      const QString& suffix) override {
+        last_suffix = suffix;
         return file;
     }
 };
