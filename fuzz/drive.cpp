@@ -6,11 +6,14 @@
 #include "vt.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 
 namespace fuzz {
 
@@ -118,17 +121,58 @@ QString describe(const ctl::Io& io) {
         .join(QLatin1Char(';'));
 }
 
+// Every field of a record, to compare two readings without building text: this runs for
+// every record of every row, and text for each is what made the rows target slow.
+auto fields(const ctl::Setting& s) {
+    return std::tie(s.group, s.name, s.value, s.choices, s.what, s.service, s.scale, s.owner);
+}
+auto fields(const ctl::Device& d) {
+    return std::tie(d.cls_, d.id, d.name, d.chosen, d.bus, d.moved, d.lines, d.kbit, d.reads,
+                    d.system);
+}
+auto fields(const ctl::Conflict& c) {
+    return std::tie(c.kind, c.a, c.b, c.text);
+}
+auto fields(const ctl::Servo& s) {
+    return std::tie(s.channel, s.source, s.in_min, s.in_max, s.us_min, s.us_max, s.now_us, s.group,
+                    s.us_lo, s.us_hi);
+}
+auto fields(const ctl::Source& s) {
+    return std::tie(s.name, s.lo, s.hi, s.unit);
+}
+auto fields(const ctl::Group& g) {
+    return std::tie(g.index, g.timer, g.mode, g.period_us, g.us_lo, g.us_hi, g.channels);
+}
+auto fields(const ctl::Axis& a) {
+    return std::tie(a.channel, a.shape, a.min_mv, a.mid_mv, a.max_mv, a.now_mv, a.dead_mv);
+}
+auto fields(const ctl::Switch& s) {
+    return std::tie(s.name, s.on, s.what);
+}
+
 // Rows are read however many columns the board sends: columns past the
 // record's width change nothing, and a short row reads as if padded empty.
 template <class T> void read_record(const ctl::Row& row, int width, const char* name) {
-    const QString got = describe(T::parse(row));
+    const T got = T::parse(row);
     ctl::Row longer = row;
+    longer.reserve(std::max<qsizetype>(row.size(), width) + 2);
     while (longer.size() < width)
         longer.append(QString());
     longer.append(QStringLiteral("extra"));
     longer.append(QStringLiteral("1"));
-    expect(describe(T::parse(longer)) == got,
-           QStringLiteral("%1 changed with padding or extra columns").arg(QLatin1String(name)));
+    const T again = T::parse(longer);
+    if (fields(again) != fields(got))
+        throw Broken(QStringLiteral("%1 changed with padding or extra columns: %2 became %3")
+                         .arg(QLatin1String(name), describe(got), describe(again)));
+    // What the records work out from their fields, so those run on every row too.
+    if constexpr (std::is_same_v<T, ctl::Setting>)
+        (void)got.path();
+    if constexpr (std::is_same_v<T, ctl::Device>) {
+        (void)got.where();
+        (void)got.on_pair();
+    }
+    if constexpr (std::is_same_v<T, ctl::Axis>)
+        (void)got.fitted();
 }
 
 void read_all_records(const ctl::Row& row) {
@@ -219,8 +263,15 @@ QString reply(const QByteArray& bytes) {
 
 QString records(const QByteArray& bytes) {
     const ctl::Rows rows = as_rows(bytes);
-    for (const ctl::Row& row : rows)
+    // A row reads the same every time, so each distinct row is checked once: an input of
+    // thousands of repeated (or empty) lines, which the fuzzer makes often, costs one.
+    QSet<ctl::Row> seen;
+    for (const ctl::Row& row : rows) {
+        if (seen.contains(row))
+            continue;
+        seen.insert(row);
         read_all_records(row);
+    }
     return QStringLiteral("%1 rows").arg(rows.size());
 }
 

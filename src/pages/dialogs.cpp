@@ -45,8 +45,13 @@ QString QtDialogs::open_file(QWidget* parent, const QString& title, const QStrin
 }
 
 QString QtDialogs::save_file(QWidget* parent, const QString& title, const QString& dir,
-                             const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, dir, filter);
+                             const QString& filter, const QString& suffix) {
+    QFileDialog dialog(parent, title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 } // namespace pages

@@ -29,8 +29,10 @@ public:
     // Empty when the user cancels.
     virtual QString open_file(QWidget* parent, const QString& title, const QString& dir,
                               const QString& filter) = 0;
+    // `suffix` (no dot) is added by the dialog itself to a name typed without one, so its
+    // question about replacing a file is about the file that will be written.
     virtual QString save_file(QWidget* parent, const QString& title, const QString& dir,
-                              const QString& filter) = 0;
+                              const QString& filter, const QString& suffix) = 0;
 };
 
 // The real thing: QMessageBox and QFileDialog.
@@ -44,7 +46,7 @@ public:
     QString open_file(QWidget* parent, const QString& title, const QString& dir,
                       const QString& filter) override;
     QString save_file(QWidget* parent, const QString& title, const QString& dir,
-                      const QString& filter) override;
+                      const QString& filter, const QString& suffix) override;
 };
 
 } // namespace pages

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -292,12 +293,22 @@ QByteArray dump(const Preset& preset) {
 }
 
 Preset load(const QString& path) {
+    // A wrong pick (a disk image, a device, a pipe) must not hold the window: the size is
+    // judged before anything is read, and no more than the limit is ever read.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw FormatError(QStringLiteral("not a preset: %1 is not a regular file")
+                              .arg(QDir::toNativeSeparators(path)));
+    if (info.size() > FILE_MAX)
+        throw FormatError(TOO_LARGE);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw IoError(system_error(f.errorString(), path));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(FILE_MAX + 1);
     if (f.error() != QFileDevice::NoError)
         throw IoError(system_error(f.errorString(), path));
+    if (bytes.size() > FILE_MAX) // it grew after it was measured
+        throw FormatError(TOO_LARGE);
 
     // The JSON reader would quietly step over a byte-order mark; the format
     // has none, so a file that starts with one is not this format's JSON.

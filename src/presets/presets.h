@@ -52,6 +52,12 @@ private:
     QString _message;
 };
 
+// The largest preset file read, in bytes: a few hundred is usual, so anything near this is
+// the wrong file.
+inline constexpr qint64 FILE_MAX = 1024 * 1024;
+inline const QString TOO_LARGE =
+    QStringLiteral("the file is over 1024 KB, far too large to be a preset");
+
 // The three refusals a reader of preset files shows word for word.
 inline const QString NOT_A_PRESET = QStringLiteral("not a VOREN preset file");
 inline const QString NO_PARTS = QStringLiteral("the file lists no parts");
@@ -137,7 +143,7 @@ struct Preset {
 // with lower-case \u escapes, one line end after the closing brace.
 QByteArray dump(const Preset& preset);
 
-// Reads a preset file. Throws IoError or FormatError.
+// Reads a preset file of at most FILE_MAX bytes. Throws IoError or FormatError.
 Preset load(const QString& path);
 
 // Writes the preset to `path`, replacing any file there. The bytes go to a

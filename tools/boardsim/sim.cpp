@@ -610,6 +610,10 @@ QString Sim::updater_drive() const {
     return _d->updater ? _d->updater->drive() : QString();
 }
 
+QString Sim::updater_trouble() const {
+    return _d->updater ? _d->updater->trouble() : QString();
+}
+
 void Sim::set_delay_ms(int ms) {
     std::lock_guard g(_d->m);
     _d->state.faults.delay_ms = ms;

@@ -57,6 +57,8 @@ public:
     bool enter_updater();
     // The updater drive's folder while it is mounted, else empty.
     QString updater_drive() const;
+    // Why the updater drive last failed to mount, else empty.
+    QString updater_trouble() const;
 
     // Fault switches.
     void set_delay_ms(int ms);                           // every answer waits this long

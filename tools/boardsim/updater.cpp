@@ -128,7 +128,7 @@ public:
     void loop();
     // Each returns what to do with the board once the lock is released.
     std::function<void()> step(Clock::time_point now);
-    void mount();
+    bool mount(); // false, with `trouble` set, when the drive cannot appear
     void unmount();
     void verdict(const QString& text);
     std::function<void()> look(Clock::time_point now);
@@ -140,7 +140,8 @@ public:
     bool quit = false;
     Phase phase = Phase::idle;
     Clock::time_point due;
-    QString folder; // set while mounted
+    QString folder;  // set while mounted
+    QString trouble; // why the drive last failed to mount
     QString running;
     QString accepted;
     // The package being copied: its name, size and when it last grew.
@@ -186,7 +187,10 @@ std::function<void()> UpdaterImpl::step(Clock::time_point now) {
     case Phase::mounting:
         if (now < due)
             return {};
-        mount();
+        // A drive that cannot appear would leave the board gone for good, and whoever waits for
+        // it waiting forever: the board gives up and restarts into the image it has.
+        if (!mount())
+            later(Phase::returning);
         return {};
     case Phase::mounted:
         return look(now);
@@ -208,18 +212,23 @@ std::function<void()> UpdaterImpl::step(Clock::time_point now) {
     return {};
 }
 
-void UpdaterImpl::mount() {
+bool UpdaterImpl::mount() {
     const QString path = QDir(opt.base).filePath(UPDATER_FOLDER);
     // Never take over a folder that is not ours.
     if (QFileInfo::exists(path) || !QDir().mkpath(path)) {
-        std::fprintf(stderr, "voren-sim: cannot mount the updater drive at %s\n", qPrintable(path));
-        phase = Phase::idle;
-        return;
+        trouble =
+            QStringLiteral("cannot mount the updater drive at %1: %2")
+                .arg(path, QFileInfo::exists(path) ? QStringLiteral("something is already there")
+                                                   : QStringLiteral("the folder cannot be made"));
+        std::fprintf(stderr, "voren-sim: %s; back to the running image\n", qPrintable(trouble));
+        return false;
     }
+    trouble.clear();
     folder = path;
     phase = Phase::mounted;
     growing.clear();
     verdict(QStringLiteral("Copy a signed .rfu package onto this drive."));
+    return true;
 }
 
 void UpdaterImpl::unmount() {
@@ -313,6 +322,11 @@ bool Updater::enter(bool drop_port, const QString& image) {
 QString Updater::drive() const {
     std::lock_guard g(_d->m);
     return _d->folder;
+}
+
+QString Updater::trouble() const {
+    std::lock_guard g(_d->m);
+    return _d->trouble;
 }
 
 void Updater::stop() {

@@ -57,6 +57,9 @@ public:
     bool enter(bool drop_port, const QString& image);
     // The drive's folder while mounted, else empty.
     QString drive() const;
+    // Why the drive last failed to mount (the board then came back on its old image); empty
+    // once a mount succeeds.
+    QString trouble() const;
     void stop();
 
 private:

@@ -260,7 +260,7 @@ void DevicesPage::reload() {
             got.servos = rows_as<Servo>(lk->demand(verb::SERVO_LIST).rows);
             got.groups = rows_as<Group>(lk->demand(verb::SERVO_GROUPS).rows);
             got.led = lk->demand(verb::LED_GET);
-            // A refused knob.get still gives the defaults, so it must not end the load.
+            // A refused knob.get only leaves the knob's block out, so it must not end the load.
             got.knob = lk->request(verb::KNOB_GET);
             try {
                 got.sources = rows_as<Source>(lk->demand(verb::SERVO_SRCS).rows);
@@ -285,7 +285,9 @@ void DevicesPage::_loaded(const Loaded& got) {
     _servos = got.servos;
     _groups = got.groups;
     _sources = got.sources;
-    _knob = ctl::knob_values(got.knob);
+    // A refusal says nothing about the knob: showing stand-in numbers there would invite an
+    // Apply that overwrites what the board really holds.
+    _knob = got.knob.ok ? ctl::knob_values(got.knob) : std::nullopt;
     _leds = static_cast<int>(ctl::read_int(got.led.value(0)).value_or(0));
     if (got.axis_fields.size() >= 2)
         if (const auto span = ctl::read_int(got.axis_fields[1]))

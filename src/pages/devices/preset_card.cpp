@@ -158,14 +158,13 @@ void PresetCard::save_rig() {
         _page.say(QStringLiteral("Nothing fitted to save."), QStringLiteral("bad"));
         return;
     }
-    QString path = _page.app().dialogs().save_file(this, QStringLiteral("Save this rig"),
-                                                   QStringLiteral("my-rig.json"),
-                                                   QStringLiteral("VOREN preset (*.json)"));
+    // The dialog adds ".json" itself, before it asks whether to replace a file; adding it here
+    // afterwards would replace "rig.json" unasked when "rig" was typed.
+    const QString path = _page.app().dialogs().save_file(
+        this, QStringLiteral("Save this rig"), QStringLiteral("my-rig.json"),
+        QStringLiteral("VOREN preset (*.json)"), QStringLiteral("json"));
     if (path.isEmpty())
         return;
-    // The dialog's default extension: a name typed without one gets ".json".
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".json");
     const QFileInfo file(path);
     const presets::Preset preset =
         presets::from_devices(devices, file.completeBaseName(), {}, axes, groups, servos, leds);

@@ -335,8 +335,10 @@ void SettingRow::send(const QString& value) {
 void SettingRow::_apply(const QString& value) {
     const ctl::Args args{_setting.group, _setting.name, value};
     // A value the protocol cannot carry never leaves: the control goes back to what holds.
+    // Measured with the widest sequence number the link may give it, so whatever passes here
+    // also fits when the worker sends it.
     try {
-        (void)ctl::encode(1, ctl::verb::CFG_SET, args);
+        (void)ctl::encode(ctl::SEQ_MAX, ctl::verb::CFG_SET, args);
     } catch (const std::invalid_argument& e) {
         _set_widget(_setting.value);
         _host.say(first_line(QString::fromUtf8(e.what())), QStringLiteral("bad"));

@@ -15,6 +15,7 @@ struct FakeDialogs : pages::Dialogs {
     QList<Box> boxes;
     bool answer_ok = true;
     QString file;
+    QString last_suffix; // what the last save dialog was told to add
     // Runs while a box is "open", after it is recorded.
     std::function<void(const Box&)> on_box;
 
@@ -47,7 +48,9 @@ struct FakeDialogs : pages::Dialogs {
     QString open_file(QWidget*, const QString&, const QString&, const QString&) override {
         return file;
     }
-    QString save_file(QWidget*, const QString&, const QString&, const QString&) override {
+    QString save_file(QWidget*, const QString&, const QString&, const QString&,
+                      const QString& suffix) override {
+        last_suffix = suffix;
         return file;
     }
 };

@@ -14,14 +14,19 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using pages::DevicesPage;
 using pages::Fitted;
@@ -47,6 +52,11 @@ void write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -154,10 +164,11 @@ private Q_SLOTS:
         rig->sim->set_refuse("knob.get");
         QVERIFY(rig->connect());
         QVERIFY(page()->sources().isEmpty());
-        auto* knob = page()->rows()[1]->knob_params();
-        QVERIFY(knob);
-        QCOMPARE(knob->speed_box()->number(), 28);
-        QCOMPARE(knob->deadband_box()->number(), 2);
+        // A refusal tells nothing about the knob: its block is left out rather than showing
+        // numbers the board never gave, and the part's row is still drawn.
+        QCOMPARE(page()->rows()[1]->dev().cls_, QStringLiteral("knob"));
+        QVERIFY(!page()->knob());
+        QVERIFY(!page()->rows()[1]->knob_params());
         // With no list from the board an output offers only what it follows now.
         auto* out = qobject_cast<slots::SignalRow*>(page()->slot_rows()[0]);
         QCOMPARE(out->follows()->count(), 1);
@@ -573,16 +584,56 @@ private Q_SLOTS:
         QCOMPARE(page()->preset_card()->box()->count(), 1);
         QCOMPARE(page()->preset_card()->box()->currentIndex(), -1);
 
-        // A name typed without an extension gets ".json"; a folder that cannot be written shows
-        // the box and adds nothing.
+        // The dialog adds ".json" to a bare name itself, so its question about replacing a file
+        // is about the file written; the page writes exactly the name the dialog gives back.
+        QCOMPARE(rig->dialogs.last_suffix, QStringLiteral("json"));
+        presets::save(presets::Preset{}, tmp.filePath("plain.json"));
+        const QByteArray kept = bytes_of(tmp.filePath("plain.json"));
         rig->dialogs.file = tmp.filePath("plain");
         click(page()->preset_card()->save_button());
-        QVERIFY(QFile::exists(tmp.filePath("plain.json")));
+        QVERIFY(QFile::exists(tmp.filePath("plain")));
+        QCOMPARE(bytes_of(tmp.filePath("plain.json")), kept);
+        // A folder that cannot be written shows the box and adds nothing.
         rig->dialogs.file = tmp.filePath("missing/dir/x.json");
         click(page()->preset_card()->save_button());
         QCOMPARE(rig->dialogs.boxes.size(), 1);
         QCOMPARE(rig->dialogs.boxes[0].title, QStringLiteral("Preset"));
         QCOMPARE(page()->preset_card()->box()->count(), 2);
+    }
+
+    // The real save dialog (Qt's own under the offscreen platform): "rig" typed where rig.json
+    // exists makes the dialog itself ask about rig.json. Declining leaves the dialog open.
+    void save_dialog_asks_about_the_file_written() {
+        presets::save(presets::Preset{}, tmp.filePath("rig.json"));
+        QStringList asked;
+        bool typed = false;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, [&] {
+            QWidget* top = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(top)) {
+                asked << box->text();
+                box->button(QMessageBox::No)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
+                if (typed) {
+                    dialog->reject();
+                    return;
+                }
+                typed = true;
+                dialog->selectFile(QStringLiteral("rig"));
+                // Queued, so this timer is free to answer the question the dialog asks.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        answer.start();
+        pages::QtDialogs real;
+        const QString got =
+            real.save_file(nullptr, QStringLiteral("Save this rig"), tmp.filePath("my-rig.json"),
+                           QStringLiteral("VOREN preset (*.json)"), QStringLiteral("json"));
+        answer.stop();
+        QCOMPARE(got, QString());
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].startsWith(QStringLiteral("rig.json")), qPrintable(asked[0]));
     }
 };
 

@@ -80,10 +80,11 @@ private:
 // modal dialog runs the event loop underneath it.
 struct HookDialogs : FakeDialogs {
     std::function<void()> while_saving;
-    QString save_file(QWidget* w, const QString& a, const QString& b, const QString& c) override {
+    QString save_file(QWidget* w, const QString& a, const QString& b, const QString& c,
+                      const QString& d) override {
         if (while_saving)
             while_saving();
-        return FakeDialogs::save_file(w, a, b, c);
+        return FakeDialogs::save_file(w, a, b, c, d);
     }
 };
 

@@ -324,6 +324,40 @@ private Q_SLOTS:
         QVERIFY(sim->received().filter("cfg.set").isEmpty());
     }
 
+    // The pre-check counts the widest sequence number, so a value is refused or sent the same
+    // whatever number the link would give it. "VL;9999;cfg.set;led;brightness;" is 31 characters.
+    void length_check_counts_the_widest_sequence_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("fits with any number") << 127 << QString();
+        QTest::newRow("fits only a short number")
+            << 128 << QStringLiteral("request is 159 characters, over the 160 limit");
+    }
+
+    void length_check_counts_the_widest_sequence() {
+        QFETCH(int, length);
+        QFETCH(QString, refusal);
+        start_app();
+        const QString value(length, QLatin1Char('v'));
+        ctl::Setting s;
+        s.group = "led";
+        s.name = "brightness";
+        s.value = "low";
+        s.choices = {"low", value};
+        SettingRow r(page, *page, s);
+        sim->clear_received();
+        click(r.segment(), value);
+        if (refusal.isEmpty()) {
+            QVERIFY(sent("cfg.set;led;brightness;" + value));
+            return;
+        }
+        QCOMPARE(w->message(), refusal);
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+        QCOMPARE(on_button(r.segment()), QStringLiteral("low"));
+        QTest::qWait(200);
+        QVERIFY(sim->received().filter("cfg.set").isEmpty());
+    }
+
     void all_settings_owned_leaves_the_page_empty() {
         sim->with_state([](boardsim::State& s) {
             for (auto& setting : s.working.settings)

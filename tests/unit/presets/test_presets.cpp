@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 class TestPresets : public QObject {
     Q_OBJECT
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void round_trip_keeps_bytes_and_values();
     void load_refusals_data();
     void load_refusals();
+    void load_never_holds_the_window();
     void load_forgives();
     void save_failing_leaves_the_old_file();
     void builtins_in_name_order();
@@ -226,6 +228,12 @@ void TestPresets::load_refusals_data() {
     row("not UTF-8", "{\"voren_preset\": 1, \"name\": \"\xE9t\xE9\", \"parts\": []}", any);
     row("not JSON", R"({"voren_preset": 1, "parts": [)", any);
     row("trailing text", R"({"voren_preset": 1, "parts": []} x)", any);
+    // Size alone decides, before any reading: a good preset padded past the limit is refused.
+    const QByteArray small = R"({"voren_preset": 1, "parts": []})";
+    row("one byte over the size limit",
+        small + QByteArray(presets::FILE_MAX - small.size() + 1, ' '), presets::TOO_LARGE);
+    row("exactly the size limit", small + QByteArray(presets::FILE_MAX - small.size(), ' '), {},
+        true);
 }
 
 void TestPresets::load_refusals() {
@@ -244,6 +252,34 @@ void TestPresets::load_refusals() {
             QVERIFY(!e.message().isEmpty());
         else
             QCOMPARE(e.message(), message);
+    }
+}
+
+void TestPresets::load_never_holds_the_window() {
+    QTemporaryDir dir;
+    // A big file is refused by its size, not read through (a sparse one, so no disk is filled).
+    const QString image = dir.filePath("disk.img");
+    {
+        QFile f(image);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(64) << 20));
+    }
+    // A pipe with nobody writing would block the open itself; a device never ends.
+    const QString pipe = dir.filePath("pipe.json");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QList<std::pair<QString, QString>> cases = {
+        {image, presets::TOO_LARGE},
+        {pipe, QStringLiteral("not a preset: %1 is not a regular file").arg(pipe)},
+        {QStringLiteral("/dev/zero"),
+         QStringLiteral("not a preset: /dev/zero is not a regular file")},
+    };
+    for (const auto& [path, message] : cases) {
+        try {
+            presets::load(path);
+            QFAIL(qPrintable(path + " loaded"));
+        } catch (const presets::FormatError& e) {
+            QCOMPARE(e.message(), message);
+        }
     }
 }
 
