@@ -233,18 +233,20 @@ void copy_to_drive(const QString& from, const QString& to, const Cancelled& canc
     }
     if (!out.flush() || !force_to_device(out))
         throw fail(disk_error(QStringLiteral("cannot write"), out));
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        throw fail(disk_error(QStringLiteral("cannot write"), out));
     // A source that changed under the copy, or a drive that kept less than it
-    // was given, is not a package the board can take.
-    const qint64 landed = QFileInfo(to).size();
+    // was given, is not a package the board can take. Asked of the open file:
+    // the bootloader may take the package, and the drive go, the moment it is
+    // whole.
+    const qint64 landed = out.size();
     if (written != want || landed != want)
         throw fail(std::runtime_error(QStringLiteral("only %1 of %2 bytes reached %3")
                                           .arg(std::min(written, landed))
                                           .arg(want)
                                           .arg(QDir::toNativeSeparators(to))
                                           .toStdString()));
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw fail(disk_error(QStringLiteral("cannot write"), out));
 }
 
 Wanted wanted_for(const Release& release, const QString& catalogue_setting, const QString& home) {
