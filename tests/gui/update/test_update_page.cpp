@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -468,6 +469,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 15000);
         QCOMPARE(w->identity()->image, QStringLiteral("1.5.0"));
         QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.5.0"));
+        QCOMPARE(w->message(), QStringLiteral("Updated from 1.4.0 to 1.5.0."));
+        QCOMPARE(w->message_kind(), QStringLiteral("good"));
         QCOMPARE(w->port_var(), w->port_list().first().text());
         QVERIFY(w->port_list().first().ours);
         QCOMPARE(p->state_text(), QStringLiteral("ready"));
@@ -492,6 +495,8 @@ private Q_SLOTS:
                  QStringLiteral("Copying voren-1.6.0.rfu onto %1.").arg(sim->updater_drive()));
         QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 15000);
         QCOMPARE(w->identity()->image, QStringLiteral("1.6.0"));
+        // No board was seen before, so there is nothing to compare with.
+        QCOMPARE(w->message(), QStringLiteral("The board is back on 1.6.0."));
         QVERIFY(sim->received().filter(QStringLiteral(";dfu")).isEmpty());
     }
 
@@ -553,6 +558,52 @@ private Q_SLOTS:
         QVERIFY(
             p->steps_text().startsWith(QStringLiteral("The copy did not finish: cannot write")));
         QVERIFY(p->watch().isEmpty());
+    }
+
+    void package_shows_its_digest() {
+        auto w = make_app();
+        auto* p = page(*w);
+        const QString first = write_package(QStringLiteral("1.5.0"), QStringLiteral("a.rfu"));
+        const QString second = write_package(QStringLiteral("1.6.0"), QStringLiteral("b.rfu"));
+        QFile f(second);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString digest = sha256(f.readAll());
+        dialogs.file = first;
+        p->choose();
+        // Chosen again before the first digest is back: only the second one shows.
+        dialogs.file = second;
+        p->choose();
+        QCOMPARE(p->package_text(), QStringLiteral("b.rfu   88 KB"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->package_text(),
+                                  QStringLiteral("b.rfu   88 KB   SHA-256 %1").arg(digest), 5000);
+        QTest::qWait(100);
+        QCOMPARE(p->package_text(), QStringLiteral("b.rfu   88 KB   SHA-256 %1").arg(digest));
+    }
+
+    void copy_shows_progress() {
+        auto w = make_app();
+        auto* p = page(*w);
+        QVERIFY(QDir().mkpath(drive()));
+        const QString path = tmp->filePath(QStringLiteral("big.rfu"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(boardsim::make_package(QStringLiteral("1.5.0"), QByteArray(3 * 1024 * 1024, 'b')));
+        f.close();
+        dialogs.file = path;
+        p->choose();
+        auto* bar = w->findChild<QProgressBar*>(QStringLiteral("copy_progress"));
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisibleTo(p));
+        QList<int> seen;
+        connect(bar, &QProgressBar::valueChanged, this, [&seen](int v) { seen.append(v); });
+        p->copy_now();
+        QVERIFY(bar->isVisibleTo(p));
+        QCOMPARE(bar->value(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(p->watch(), QStringLiteral("port"), 10000);
+        QVERIFY(!bar->isVisibleTo(p));
+        // It moved through the copy and reached the end.
+        QVERIFY2(seen.size() > 2 && seen.last() == 100, qPrintable(QString::number(seen.size())));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
     }
 
     void one_update_at_a_time() {

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-using namespace pages::firmware;
+using namespace firmware;
 
 Q_DECLARE_METATYPE(std::optional<QList<int>>)
 
@@ -35,7 +35,7 @@ private Q_SLOTS:
     void version_tuple() {
         QFETCH(QString, text);
         QFETCH(std::optional<QList<int>>, want);
-        QCOMPARE(pages::firmware::version_tuple(text), want);
+        QCOMPARE(firmware::version_tuple(text), want);
     }
 
     void refusal_data() {
@@ -65,18 +65,18 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Release r;
         r.version = version;
-        QCOMPARE(pages::firmware::refusal(image, r).has_value(), refused);
+        QCOMPARE(firmware::refusal(image, r).has_value(), refused);
     }
 
     void refusal_reason_and_missing_version() {
         Release r;
         r.version = QStringLiteral("1.2.0");
-        QCOMPARE(pages::firmware::refusal(QStringLiteral("1.3.0"), r),
+        QCOMPARE(firmware::refusal(QStringLiteral("1.3.0"), r),
                  QStringLiteral("The board is on 1.3.0 and this is 1.2.0. Firmware only moves "
                                 "forward: the bootloader refuses an older image, and it does so "
                                 "before erasing anything, so nothing is at risk either way."));
         r.version.reset();
-        QVERIFY(!pages::firmware::refusal(QStringLiteral("1.3.0"), r));
+        QVERIFY(!firmware::refusal(QStringLiteral("1.3.0"), r));
     }
 
     void labels() {
@@ -127,8 +127,7 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(QString, published);
         QFETCH(QString, why);
-        QCOMPARE(pages::firmware::not_intact(got, digest, size, published).value_or(QString()),
-                 why);
+        QCOMPARE(firmware::not_intact(got, digest, size, published).value_or(QString()), why);
     }
 
     void safe_names_data() {
