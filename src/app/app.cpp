@@ -192,6 +192,7 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     _port_box->setEditable(false);
     _port_box->setMinimumContentsLength(30);
     _port_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(_port_box, &QComboBox::activated, this, [this] { _port_picked = true; });
     row->addWidget(_port_box, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     auto* rescan = new QPushButton(QStringLiteral("Rescan"), bar);
@@ -310,6 +311,7 @@ QString App::port_var() const {
 
 void App::set_port_var(const QString& text) {
     _port_box->setCurrentIndex(_port_box->findText(text));
+    _port_picked = true;
 }
 
 QList<vlink::PortInfo> App::scan_ports() const {
@@ -332,12 +334,17 @@ void App::list_ports(bool tell) {
             say(QStringLiteral("No serial ports found. Plug the board in and rescan."), WARN);
         return;
     }
-    int keep = 0;
+    // A port chosen by hand, or a board, stays chosen; one that was only
+    // listed first gives way to a board that has come.
+    int keep = -1;
     for (int i = 0; i < _ports.size(); ++i) {
-        if (!previous.isEmpty() && _ports.at(i).device == previous)
+        if (!previous.isEmpty() && _ports.at(i).device == previous &&
+            (_port_picked || _ports.at(i).ours))
             keep = i;
     }
-    _port_box->setCurrentIndex(keep);
+    if (keep < 0)
+        _port_picked = false;
+    _port_box->setCurrentIndex(keep < 0 ? 0 : keep);
     if (!tell)
         return;
     int found = 0;

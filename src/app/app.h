@@ -146,6 +146,7 @@ private:
     quint64 _generation = 0;
     bool _restart_pending = false;
     PortFollow* _follow = nullptr;
+    bool _port_picked = false; // the box's choice was made by hand, not by a scan
 
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;
