@@ -7,8 +7,11 @@
 //   link+sim   Link::request("io") against the simulated board
 //
 // Then, with the link connected to the simulated board and nothing to say,
-// every thread's context switches over two seconds.
+// every thread's context switches over two seconds; and the main thread's
+// over two seconds of its event loop, without and with the port watch that
+// a window keeps while not connected.
 #include "link.h"
+#include "port_watch.h"
 #include "pty_pair.h"
 #include "sim.h"
 #include "worker.h"
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -118,6 +122,21 @@ void report(const char* what, const std::vector<double>& us) {
                 what, median_us(us), percentile_us(us, 0.9), percentile_us(us, 0.99), quiet_us(us));
 }
 
+// The main thread's context switches while its event loop runs `IDLE_S`
+// seconds with nothing but what is already set up on it.
+long long event_loop_switches() {
+    const QString main_tid = QString::number(QCoreApplication::applicationPid());
+    long long before = 0;
+    long long after = 0;
+    QTimer::singleShot(0, [&] { before = sample_threads()[main_tid].switches; });
+    QTimer::singleShot(IDLE_S * 1000, [&] {
+        after = sample_threads()[main_tid].switches;
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    return after - before;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +229,15 @@ int main(int argc, char** argv) {
         std::printf("  %-8s %-16s %-16s %lld\n", qPrintable(tid), qPrintable(s.name),
                     qPrintable(roles.count(tid) ? roles[tid] : QStringLiteral("?")), delta);
     }
+
+    // The window's idle loop is the main thread's; the watch lives there.
+    const long long bare = event_loop_switches();
+    auto watch = vlink::system_port_watch();
+    watch->start();
+    const long long watched = event_loop_switches();
+    std::printf("\nMain thread's context switches over %d s of an idle event loop:\n", IDLE_S);
+    std::printf("  without the port watch %lld\n  with the port watch    %lld\n", bare, watched);
+    watch->stop();
 
     worker.stop();
     link.close();

@@ -209,6 +209,7 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     _port_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _port_box->setAccessibleName(QStringLiteral("Serial port"));
     _port_box->setAccessibleDescription(QStringLiteral("The port the board is on"));
+    connect(_port_box, &QComboBox::activated, this, [this] { _port_picked = true; });
     row->addWidget(_port_box, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     _rescan_btn = new QPushButton(QStringLiteral("Rescan"), bar);
@@ -335,6 +336,7 @@ QString App::port_var() const {
 
 void App::set_port_var(const QString& text) {
     _port_box->setCurrentIndex(_port_box->findText(text));
+    _port_picked = true;
 }
 
 QList<vlink::PortInfo> App::scan_ports() const {
@@ -357,12 +359,17 @@ void App::list_ports(bool tell) {
             say(QStringLiteral("No serial ports found. Plug the board in and rescan."), WARN);
         return;
     }
-    int keep = 0;
+    // A port chosen by hand, or a board, stays chosen; one that was only
+    // listed first gives way to a board that has come.
+    int keep = -1;
     for (int i = 0; i < _ports.size(); ++i) {
-        if (!previous.isEmpty() && _ports.at(i).device == previous)
+        if (!previous.isEmpty() && _ports.at(i).device == previous &&
+            (_port_picked || _ports.at(i).ours))
             keep = i;
     }
-    _port_box->setCurrentIndex(keep);
+    if (keep < 0)
+        _port_picked = false;
+    _port_box->setCurrentIndex(keep < 0 ? 0 : keep);
     if (!tell)
         return;
     int found = 0;

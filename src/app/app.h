@@ -162,6 +162,7 @@ private:
     std::shared_ptr<std::atomic<bool>> _attempt;
     QStringList _changes;
     PortFollow* _follow = nullptr;
+    bool _port_picked = false; // the box's choice was made by hand, not by a scan
 
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;

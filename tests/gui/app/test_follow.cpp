@@ -108,22 +108,27 @@ private Q_SLOTS:
 
     void box_follows_boards_data() {
         QTest::addColumn<bool>("other_port");
-        QTest::newRow("only the board") << false;
-        QTest::newRow("beside a port chosen by hand") << true;
+        QTest::addColumn<bool>("picked");
+        QTest::newRow("only the board") << false << false;
+        QTest::newRow("beside a port only listed") << true << false;
+        QTest::newRow("beside a port chosen by hand") << true << true;
     }
     void box_follows_boards() {
         QFETCH(bool, other_port);
+        QFETCH(bool, picked);
         if (other_port)
             ports.fixed = {OTHER};
         open(nullptr);
+        if (picked)
+            w->set_port_var(OTHER.text());
         const QString before = w->port_var();
 
         auto& sim = board();
         QTRY_VERIFY_WITH_TIMEOUT(devices(w->port_list()).contains(sim.device()), 3000);
         QCOMPARE(w->port_list().first().device, sim.device()); // ours first
         QCOMPARE(w->message(), QStringLiteral("1 VOREN board found."));
-        // The choice stays on the device it was on; with none, the board is chosen.
-        QCOMPARE(w->port_var(), other_port ? before : listed_text(sim));
+        // A choice made by hand stays on its device; otherwise the board is chosen.
+        QCOMPARE(w->port_var(), picked ? before : listed_text(sim));
 
         const QString device = sim.device();
         sim.set_announced(false);
