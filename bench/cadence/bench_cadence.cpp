@@ -45,7 +45,9 @@ double at(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-double median(std::vector<double> v) { return at(std::move(v), 0.5); }
+double median(std::vector<double> v) {
+    return at(std::move(v), 0.5);
+}
 
 // Spins the event loop until `done` or `ms` pass.
 bool wait_for(const std::function<bool()>& done, int ms) {
@@ -133,8 +135,8 @@ int main(int argc, char** argv) {
                 "max ms");
     for (int r = 1; r <= runs; ++r) {
         const Figures f = one_run(seconds);
-        std::printf("%-6d %8zu %10.2f %9.2f %9.2f %9.2f\n", r, f.lines, f.per_s, f.p50_ms,
-                    f.p99_ms, f.max_ms);
+        std::printf("%-6d %8zu %10.2f %9.2f %9.2f %9.2f\n", r, f.lines, f.per_s, f.p50_ms, f.p99_ms,
+                    f.max_ms);
         std::fflush(stdout);
         per_s.push_back(f.per_s);
         p50.push_back(f.p50_ms);
