@@ -9,6 +9,7 @@
 #   share/applications/voren-link.desktop
 #   share/icons/hicolor/<size>/apps/voren-link.{png,svg}
 #   share/metainfo/io.voren.Link.metainfo.xml
+#   lib/udev/rules.d/70-voren-link.rules  (Linux: the board's tty for the seat's user)
 #
 # Two components: "app" is the tool itself, "sim" the simulated board for
 # trying the tool without one. `cmake --install <build> --component app`
@@ -54,6 +55,14 @@ install(FILES "${PROJECT_SOURCE_DIR}/assets/src/icon.svg"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
         RENAME voren-link.svg
         COMPONENT app)
+
+# The board's tty belongs to the person at the computer (Linux): udev reads
+# its rules from <prefix>/lib/udev/rules.d, not from the library folder.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    install(FILES "${_voren_pkg}/70-voren-link.rules"
+            DESTINATION "lib/udev/rules.d"
+            COMPONENT app)
+endif()
 
 install(TARGETS voren-sim RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT sim)
 

@@ -250,11 +250,23 @@ void ConsolePage::_key(const QKeyEvent& event) {
     const QByteArray bytes = key_bytes(event);
     if (bytes.isEmpty())
         return;
-    try {
-        link().write_raw(bytes);
-    } catch (const std::exception& e) {
-        say(first_line(QString::fromUtf8(e.what())), BAD);
-    }
+    QPointer<ConsolePage> self(this);
+    vlink::Worker* worker = &app().worker();
+    link().write_async(bytes, [self, worker, burst = _key_errors](const QString& error) {
+        if (error.isEmpty())
+            return;
+        worker->post([self, burst, error] {
+            if (self)
+                self->_key_failed(burst, error);
+        });
+    });
+}
+
+void ConsolePage::_key_failed(quint64 burst, const QString& error) {
+    if (burst != _key_errors)
+        return; // typed before an error that has been shown already
+    ++_key_errors;
+    say(first_line(error), BAD);
 }
 
 void ConsolePage::_write(const QString& text) {

@@ -54,6 +54,7 @@ protected:
 
 private:
     void _key(const QKeyEvent& event);
+    void _key_failed(quint64 burst, const QString& error);
     void _write(const QString& text);
     void _draw();
     void _clear();
@@ -68,6 +69,10 @@ private:
     QLabel* _state = nullptr;
     // Chunks that arrive together are drawn once, at the end of the turn.
     bool _draw_pending = false;
+    // Keys go out without the window waiting. When the board stops reading,
+    // the keys typed meanwhile fail together with one error, shown once:
+    // each key carries the count of errors shown when it was typed.
+    quint64 _key_errors = 0;
 };
 
 } // namespace pages

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -352,6 +353,15 @@ void LivePage::_redraw_wire() {
 
 // ---------------------------------------------------------------- driving
 
+NextSend next_send(qint64 slot, qint64 now_ns) {
+    constexpr qint64 STEP_NS = SEND_MS * 1'000'000LL;
+    const qint64 due_ns = (slot + 1) * STEP_NS;
+    if (now_ns >= due_ns)
+        return {now_ns / STEP_NS, 0};
+    // Rounded up: a timer never fires early, so the line never leaves before its slot.
+    return {slot + 1, int((due_ns - now_ns + 999'999) / 1'000'000)};
+}
+
 void LivePage::toggle() {
     if (_driving) {
         _stop();
@@ -362,6 +372,9 @@ void LivePage::toggle() {
         return;
     }
     _driving = true;
+    ++_drives;
+    _since_start.start();
+    _slot = 0;
     _drive->setText(QStringLiteral("Stop"));
     _dot->set(GOOD);
     _state->setText(QStringLiteral("driving — the board is following this window"));
@@ -383,6 +396,9 @@ void LivePage::_tick() {
         _stop();
         return;
     }
+    // A line of an earlier drive is still on its way; its outcome sends this one.
+    if (_in_flight)
+        return;
     // The clock moves by the nominal step whatever time really passed, so a
     // sweep's shape does not depend on how busy the machine is.
     _phase += SEND_MS / 1000.0;
@@ -400,17 +416,43 @@ void LivePage::_tick() {
         else
             _scaled(g.key, value);
     }
-    try {
-        link().write_raw(telem.line().toUtf8());
-    } catch (const std::exception& e) {
-        say(QStringLiteral("The board stopped listening: ") + QString::fromUtf8(e.what()), BAD);
+    // The window never waits on the board: the write's outcome comes back
+    // through the worker's result path, and only then is the next line due.
+    _in_flight = true;
+    QPointer<LivePage> self(this);
+    vlink::Worker* worker = &app().worker();
+    link().write_async(telem.line().toUtf8(),
+                       [self, worker, drive = _drives](const QString& error) {
+                           worker->post([self, drive, error] {
+                               if (self)
+                                   self->_written(drive, error);
+                           });
+                       });
+    _redraw_wire();
+}
+
+void LivePage::_written(quint64 drive, const QString& error) {
+    _in_flight = false;
+    if (!_driving)
+        return;
+    if (drive != _drives) {
+        // Driving started again while the last line was out: its first line goes now.
+        _tick();
+        return;
+    }
+    if (!error.isEmpty()) {
+        say(QStringLiteral("The board stopped listening: ") + error, BAD);
         _stop();
         return;
     }
-    _redraw_wire();
-    // Armed only now, after the write: a slow port slows the beat down
-    // instead of piling lines up.
-    _send_job->start(SEND_MS);
+    // One line in flight at most: a board that stops reading slows the beat
+    // and no queue builds up.
+    const NextSend next = next_send(_slot, _since_start.nsecsElapsed());
+    _slot = next.slot;
+    if (next.wait_ms == 0)
+        _tick();
+    else
+        _send_job->start(next.wait_ms);
 }
 
 // ---------------------------------------------------------------- hooks

@@ -7,6 +7,7 @@
 #include "page.h"
 #include "telem.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -24,8 +25,21 @@ class Segment;
 
 namespace pages {
 
-// Pause between two telemetry lines while driving.
+// The slot of one telemetry line while driving: 50 lines a second.
 inline constexpr int SEND_MS = 20;
+
+// When the line after the one of slot `slot` goes out, its write having come
+// back `now_ns` after driving started: its slot and the wait for it (0: at
+// once). Slots are counted from the start, so the rate does not drift by the
+// time each write takes; a write that came back late sends the next line at
+// once, in the slot it is in, skipping the ones it missed instead of catching
+// up in a burst.
+struct NextSend {
+    qint64 slot = 0;
+    int wait_ms = 0;
+    bool operator==(const NextSend&) const = default;
+};
+NextSend next_send(qint64 slot, qint64 now_ns);
 
 // One control's lamp: a dot and the control's name.
 class LampView : public QFrame {
@@ -110,6 +124,7 @@ private:
 
     void _stop();
     void _tick();
+    void _written(quint64 drive, const QString& error);
 
     void _arm_pad();
     void _poll_pad();
@@ -119,6 +134,13 @@ private:
     bool _driving = false;
     double _phase = 0.0;
     QTimer* _send_job = nullptr;
+    // Lines go out in slots of SEND_MS counted from the start of driving,
+    // one at a time: the next is sent when the last one's write has come back.
+    QElapsedTimer _since_start;
+    qint64 _slot = 0;
+    bool _in_flight = false;
+    // Bumped at every start: a write's outcome from an earlier drive schedules nothing.
+    quint64 _drives = 0;
 
     QPushButton* _drive = nullptr;
     widgets::Dot* _dot = nullptr;

@@ -22,12 +22,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +43,12 @@ namespace {
 // machine. A request's own 3.0 s never belongs on the window's thread, so a
 // window that waited for one would show a stall past this bound.
 constexpr qint64 STALL_BOUND_MS = 1250 + 1250;
+
+// The longest the event loop may stand still while the board has stopped
+// reading: telemetry lines and keys are written without the window waiting,
+// so nothing of the 2.0 s write time-out may show here. The goal is 100 ms;
+// the bound leaves room for a machine shared with other builds.
+constexpr qint64 WRITE_STALL_BOUND_MS = 250;
 
 // How long a fault's answer is held back so the board can vanish under it.
 constexpr int HOLD_MS = 800;
@@ -550,6 +562,89 @@ private Q_SLOTS:
         // No stray temporary file is left beside it.
         QCOMPARE(QDir(tmp->path()).entryList(QDir::Files), QStringList{QStringLiteral("rig.json")});
         reports_are({WENT_AWAY});
+        close_and_check_stall(*w);
+    }
+
+    // The board stays plugged in but stops reading (its USB endpoint is not
+    // drained), while the Test bench drives it or the user types into the
+    // console. The window keeps turning, says once that the writes failed,
+    // and nothing written meanwhile reaches the board once it reads again.
+    void board_stops_reading_data() {
+        QTest::addColumn<QString>("during");
+        QTest::newRow("driving") << "driving";
+        QTest::newRow("typing") << "typing";
+    }
+    void board_stops_reading() {
+        QFETCH(QString, during);
+        const bool driving = during == QLatin1String("driving");
+        // Opened before the window takes the port, which it then holds exclusively.
+        const int fd =
+            ::open(QFile::encodeName(sim->device()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto release = qScopeGuard([fd] {
+            ::tcflow(fd, TCOON);
+            ::close(fd);
+        });
+        const auto telemetry = [&] {
+            return sim->received().filter(QRegularExpression(QStringLiteral("^V1;"))).size();
+        };
+        auto w = make_app();
+        connect_ok(*w);
+        if (driving) {
+            w->select(QStringLiteral("Test bench"));
+            bench(*w)->toggle();
+            QTRY_VERIFY_WITH_TIMEOUT(telemetry() >= 10, 5000);
+        } else {
+            w->select(QStringLiteral("Console"));
+            console(*w)->open_session();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                console(*w)->view()->toPlainText().contains(QStringLiteral("service shell")), 5000);
+        }
+        const QString shown = console(*w)->view()->toPlainText();
+
+        Watchdog stalled;
+        stalled.start();
+        QCOMPARE(::tcflow(fd, TCOOFF), 0);
+        if (!driving) {
+            QTest::keyClicks(console(*w)->view(), QStringLiteral("help"));
+            QTest::keyClick(console(*w)->view(), Qt::Key_Return);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!bad().isEmpty(), 8000);
+        if (driving)
+            QTRY_VERIFY_WITH_TIMEOUT(!bench(*w)->driving(), 3000);
+        // Long enough for a second report of the same failure to turn up.
+        QTest::qWait(500);
+        const qint64 longest = stalled.stop();
+        qInfo("longest stall while the board does not read (%s): %lld ms", qPrintable(during),
+              longest);
+        QVERIFY2(longest <= WRITE_STALL_BOUND_MS,
+                 qPrintable(QStringLiteral("event loop stalled for %1 ms").arg(longest)));
+        const QString error = bad().value(0);
+        if (driving)
+            QVERIFY2(error.startsWith(QStringLiteral("The board stopped listening: ")),
+                     qPrintable(log()));
+        reports_are({error});
+
+        // The board reads again: nothing held back arrives late.
+        const auto sent = telemetry();
+        QCOMPARE(::tcflow(fd, TCOON), 0);
+        QTest::qWait(400);
+        QCOMPARE(telemetry(), sent);
+        QCOMPARE(console(*w)->view()->toPlainText(), shown);
+        // And the window goes on as before.
+        if (driving) {
+            bench(*w)->toggle();
+            QTRY_VERIFY_WITH_TIMEOUT(telemetry() >= sent + 10, 5000);
+            bench(*w)->toggle();
+        } else {
+            QTest::keyClicks(console(*w)->view(), QStringLiteral("help"));
+            QTest::keyClick(console(*w)->view(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(console(*w)->view()->toPlainText().contains(
+                                         QStringLiteral("this list, or what one command does")),
+                                     5000);
+        }
+        reports_are({error});
+        QVERIFY(w->identity().has_value());
         close_and_check_stall(*w);
     }
 

@@ -13,8 +13,16 @@
 #include <QSlider>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
 #include <atomic>
+#include <cmath>
 #include <mutex>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +107,79 @@ private Q_SLOTS:
         // Stopping sends nothing further, not even a neutral line.
         QTest::qWait(150);
         QCOMPARE(lines().size(), sent.size());
+    }
+
+    // Where the next line goes, in slots of 20 ms from the start of driving.
+    void next_send_keeps_to_its_slots_data() {
+        QTest::addColumn<qint64>("slot");
+        QTest::addColumn<double>("now_ms");
+        QTest::addColumn<qint64>("next_slot");
+        QTest::addColumn<int>("wait_ms");
+        QTest::newRow("early in its slot") << qint64(0) << 3.0 << qint64(1) << 17;
+        QTest::newRow("a hair before the next") << qint64(0) << 19.9 << qint64(1) << 1;
+        QTest::newRow("exactly on it") << qint64(0) << 20.0 << qint64(1) << 0;
+        QTest::newRow("late by part of a slot") << qint64(0) << 25.0 << qint64(1) << 0;
+        QTest::newRow("late by several: they are skipped") << qint64(3) << 131.0 << qint64(6) << 0;
+        QTest::newRow("after the skip, on time again") << qint64(6) << 132.0 << qint64(7) << 8;
+        QTest::newRow("a minute in, no drift") << qint64(2999) << 59990.5 << qint64(3000) << 10;
+    }
+    void next_send_keeps_to_its_slots() {
+        QFETCH(qint64, slot);
+        QFETCH(double, now_ms);
+        QFETCH(qint64, next_slot);
+        QFETCH(int, wait_ms);
+        const auto now_ns = qint64(std::llround(now_ms * 1e6));
+        QCOMPARE(pages::next_send(slot, now_ns), (pages::NextSend{next_slot, wait_ms}));
+    }
+
+    // A board that stops reading for a moment (shorter than the write
+    // time-out) slows the beat: when it reads again the lines go on at their
+    // pace, not as a burst of everything that would have been sent meanwhile.
+    void a_board_pausing_slows_the_beat() {
+        open_bench();
+        const int fd =
+            ::open(QFile::encodeName(sim->device()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto release = qScopeGuard([fd] {
+            ::tcflow(fd, TCOON);
+            ::close(fd);
+        });
+        // Shared with the simulator's thread, which may still be in the hook
+        // when this test ends.
+        struct Arrivals {
+            std::mutex m;
+            QList<qint64> at;
+            QElapsedTimer clock;
+        };
+        auto seen = std::make_shared<Arrivals>();
+        seen->clock.start();
+        sim->set_line_hook([seen](const QString& line) {
+            if (!line.startsWith(QLatin1String("V1;")))
+                return;
+            std::lock_guard g(seen->m);
+            seen->at.append(seen->clock.elapsed());
+        });
+        const auto count = [seen] {
+            std::lock_guard g(seen->m);
+            return seen->at.size();
+        };
+        page()->toggle();
+        QTRY_VERIFY_WITH_TIMEOUT(count() >= 10, 5000);
+        QCOMPARE(::tcflow(fd, TCOOFF), 0);
+        QTest::qWait(800);
+        const auto before = count();
+        QCOMPARE(::tcflow(fd, TCOON), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(count() >= before + 10, 5000);
+        QVERIFY(page()->driving());
+        page()->toggle();
+        sim->set_line_hook(nullptr);
+        std::lock_guard g(seen->m);
+        // 40 slots went by while it did not read; within 100 ms of reading
+        // again about five lines are due.
+        const qint64 first = seen->at.value(before);
+        const auto burst = std::count_if(seen->at.begin() + before, seen->at.end(),
+                                         [&](qint64 t) { return t < first + 100; });
+        QVERIFY2(burst <= 10, qPrintable(QStringLiteral("%1 lines within 100 ms").arg(burst)));
     }
 
     void edits_reach_the_board() {
