@@ -1,7 +1,7 @@
 #include "drive.h"
 
 #include "ctl.h"
-#include "firmware.h"
+#include "catalogue.h"
 #include "presets.h"
 #include "vt.h"
 
@@ -358,34 +358,34 @@ QString preset(const QByteArray& bytes, const QString& path) {
 }
 
 QString catalogue(const QByteArray& bytes) {
-    QList<pages::firmware::Release> releases;
+    QList<firmware::Release> releases;
     try {
-        releases = pages::firmware::parse_catalogue(bytes);
-    } catch (const pages::firmware::CatalogueError& e) {
+        releases = firmware::parse_catalogue(bytes);
+    } catch (const firmware::CatalogueError& e) {
         return QStringLiteral("refused: ") + QString::fromUtf8(e.what());
     }
     const QUrl base(QStringLiteral("https://fw.example.test:8443/api/firmware?product=voren-one"));
-    for (const pages::firmware::Release& r : releases) {
+    for (const firmware::Release& r : releases) {
         expect(r.size_bytes >= 0, QStringLiteral("negative size"));
         expect(r.sha256 == r.sha256.toLower(), QStringLiteral("digest not lower case"));
-        const auto why = pages::firmware::refusal(QStringLiteral("1.2.3"), r);
-        (void)pages::firmware::release_label(r, why.has_value());
-        (void)pages::firmware::release_note(r, why);
+        const auto why = firmware::refusal(QStringLiteral("1.2.3"), r);
+        (void)firmware::release_label(r, why.has_value());
+        (void)firmware::release_note(r, why);
         if (r.version)
-            (void)pages::firmware::version_tuple(*r.version);
+            (void)firmware::version_tuple(*r.version);
         for (const QString& published : {r.file_name, r.url}) {
-            const QString name = pages::firmware::safe_file_name(published);
+            const QString name = firmware::safe_file_name(published);
             expect(!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
                        !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                        !name.contains(QLatin1Char(':')),
                    QStringLiteral("unsafe download name %1").arg(name));
         }
         try {
-            const QUrl url = pages::firmware::download_url(base, r.url);
+            const QUrl url = firmware::download_url(base, r.url);
             expect(url.host() == base.host() && url.scheme() == base.scheme() &&
                        url.port() == base.port(),
                    QStringLiteral("download leaves the catalogue's host: %1").arg(url.toString()));
-        } catch (const pages::firmware::CatalogueError&) {
+        } catch (const firmware::CatalogueError&) {
         }
     }
     return QStringLiteral("%1 releases").arg(releases.size());

@@ -3,7 +3,6 @@
 #include "dialogs.h"
 #include "dpi.h"
 #include "theme.h"
-#include "updater_drive.h"
 #include "widgets.h"
 
 #include <QComboBox>
@@ -16,11 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
 
 namespace pages {
 
@@ -32,10 +29,6 @@ using theme::WARN;
 
 const QString DOWNLOAD = QStringLiteral("download");
 const QString LOCAL = QStringLiteral("file");
-const QString DRIVE = QStringLiteral("drive");
-const QString PORT = QStringLiteral("port");
-
-const QString NO_PACKAGE = QStringLiteral("Choose or download a package first.");
 
 QLabel* plain(QWidget* parent, const QString& role, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -50,20 +43,50 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name) {
     return b;
 }
 
-QString native(const QString& path) {
-    return QDir::toNativeSeparators(path);
-}
-
 } // namespace
 
-UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {}
-
-UpdatePage::~UpdatePage() {
-    _abort->store(true);
+UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
+    firmware::Hooks hooks;
+    hooks.say = [this](const QString& text, const QString& kind) { say(text, kind); };
+    hooks.state = [this](const std::optional<QString>& dot, const QString& state) {
+        if (dot)
+            _dot->set(*dot);
+        _state->setText(state);
+    };
+    hooks.steps = [this](const QString& text) { _steps->setText(text); };
+    hooks.drive = [this](const std::optional<QString>& drive) {
+        _drive_label->setText(drive.value_or(QStringLiteral("not mounted")));
+    };
+    hooks.package = [this](const QString& text) { _package_label->setText(text); };
+    hooks.copy_progress = [this](int percent) { _show_copy_progress(percent); };
+    hooks.changed = [this] { _refresh_buttons(); };
+    hooks.confirm = [this] {
+        return app().dialogs().ok_cancel(
+            this, QStringLiteral("Update the board"),
+            QStringLiteral("The board will restart into its updater and the connection here will "
+                           "drop.\n\nAnything not saved is lost. Continue?"));
+    };
+    hooks.disconnect = [this] {
+        // The board may have dropped its port first; then there is nothing left to close.
+        if (link().is_open() || app().identity())
+            app().disconnect_board();
+    };
+    hooks.scan_ports = [this] { return app().scan_ports(); };
+    hooks.board_back = [this](const vlink::PortInfo& port) {
+        app().refresh_ports();
+        app().set_port_var(port.text());
+        // Somebody may have connected by hand meanwhile.
+        if (!link().is_open())
+            app().connect_board();
+    };
+    hooks.fail_report = [this] { return app().default_fail(); };
+    _seq = new firmware::Sequence(host.link(), host.worker(), std::move(hooks), this);
 }
 
+UpdatePage::~UpdatePage() = default;
+
 void UpdatePage::set_seams(UpdateSeams seams) {
-    _seams = std::move(seams);
+    _seq->set_seams(std::move(seams));
 }
 
 // ---------------------------------------------------------------- layout
@@ -171,6 +194,15 @@ void UpdatePage::build() {
     _state = plain(second->body(), QStringLiteral("Panel"), QStringLiteral("ready"));
     _state->setObjectName(QStringLiteral("update_state"));
     run_row->addWidget(_state, 0, Qt::AlignVCenter);
+    run_row->addSpacing(dpi::pad(12));
+    // A package crawls onto a slow drive; the bar shows the copy moving.
+    _copy_progress = new QProgressBar(second->body());
+    _copy_progress->setObjectName(QStringLiteral("copy_progress"));
+    _copy_progress->setRange(0, 100);
+    _copy_progress->setTextVisible(false);
+    _copy_progress->setFixedWidth(dpi::px(220));
+    _copy_progress->setVisible(false);
+    run_row->addWidget(_copy_progress, 0, Qt::AlignVCenter);
     run_row->addStretch(1);
     box2->addLayout(run_row);
     box2->addSpacing(dpi::pad(12));
@@ -222,36 +254,19 @@ void UpdatePage::build() {
     col->addWidget(third);
     col->addStretch(1);
 
-    _look_timer = new QTimer(this);
-    _look_timer->setSingleShot(true);
-    connect(_look_timer, &QTimer::timeout, this, [this] {
-        if (_watch == DRIVE)
-            _poll_drive();
-        else if (_watch == PORT)
-            _poll_port();
-    });
-    _disconnect_timer = new QTimer(this);
-    _disconnect_timer->setSingleShot(true);
-    connect(_disconnect_timer, &QTimer::timeout, this, [this] {
-        // The board may have dropped its port first; then there is nothing left to close.
-        if (link().is_open() || app().identity())
-            app().disconnect_board();
-    });
     _release_note();
     _refresh_buttons();
 }
 
 // ---------------------------------------------------------------- hooks
 
-void UpdatePage::on_connect(const ctl::Identity&) {
-    if (_watch.isEmpty())
-        _set_state(MUTED, QStringLiteral("ready"));
+void UpdatePage::on_connect(const ctl::Identity& identity) {
+    _seq->connected(identity.image);
     _relabel();
 }
 
 void UpdatePage::on_disconnect() {
-    if (_watch.isEmpty())
-        _set_state(MUTED, QStringLiteral("no board — the updater drive still works"));
+    _seq->disconnected();
     _relabel();
 }
 
@@ -272,92 +287,57 @@ void UpdatePage::_source_pick(const QString& source) {
         fetch_releases();
 }
 
-QString UpdatePage::_host() const {
-    const QString host = QUrl(app().catalogue()).host();
-    return host.isEmpty() ? app().catalogue() : host;
-}
-
-firmware::Tls UpdatePage::_tls() const {
-    return firmware::Tls{_seams.extra_cas};
-}
-
-firmware::Cancelled UpdatePage::_cancelled() const {
-    // The worker stops first when the window closes, long before the page
-    // itself goes; either way a transfer in flight gives up.
-    return
-        [abort = _abort, worker = &app().worker()] { return abort->load() || worker->stopped(); };
+std::optional<QString> UpdatePage::_image() const {
+    const auto& id = app().identity();
+    if (!id)
+        return std::nullopt;
+    return id->image;
 }
 
 void UpdatePage::fetch_releases() {
-    const QString host = _host();
+    const QString host = firmware::catalogue_host(app().catalogue());
     say(QStringLiteral("Asking %1 what is published…").arg(host), MUTED);
     const QUrl url = firmware::catalogue_url(app().catalogue());
     call(
-        [url, tls = _tls(), cancelled = _cancelled()] {
+        [url, tls = firmware::Tls{_seq->seams().extra_cas}, cancelled = _seq->cancelled()] {
             return firmware::parse_catalogue(firmware::fetch_catalogue(url, tls, cancelled));
         },
         [this](const QList<firmware::Release>& list) {
             _releases = list;
+            const auto image = _image();
             {
                 const QSignalBlocker quiet(_list);
                 _list->clear();
                 for (const auto& r : _releases)
-                    _list->addItem(firmware::release_label(r, _accepts(r).has_value()));
+                    _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
             }
             if (_releases.isEmpty()) {
                 say(QStringLiteral("Nothing published for this product yet."), WARN);
                 _refresh_buttons();
                 return;
             }
-            int pick = 0;
-            int blocked = 0;
-            for (int i = int(_releases.size()) - 1; i >= 0; --i) {
-                if (_accepts(_releases.at(i)))
-                    ++blocked;
-                else
-                    pick = i;
-            }
-            if (blocked == _releases.size())
-                pick = 0;
+            const auto offer = firmware::offer(_releases, image);
             {
                 const QSignalBlocker quiet(_list);
-                _list->setCurrentIndex(pick);
+                _list->setCurrentIndex(offer.pick);
             }
             _release_note();
-            const auto n = _releases.size();
-            if (blocked > 0)
-                say(QStringLiteral("%1 published, %2 older than this board.").arg(n).arg(blocked),
-                    GOOD);
-            else
-                say(QStringLiteral("%1 release(s) published.").arg(n), GOOD);
+            say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
         },
         [this, host](const std::exception& e) {
-            if (dynamic_cast<const firmware::NetError*>(&e))
-                say(QStringLiteral("No answer from %1 — check the connection, or use a file you "
-                                   "already have.")
-                        .arg(host),
-                    WARN);
-            else
-                say(QStringLiteral("Could not read the release list: %1")
-                        .arg(first_line(QString::fromUtf8(e.what()))),
-                    BAD);
+            const auto [text, kind] = firmware::fetch_failure(host, e);
+            say(text, kind);
         });
-}
-
-std::optional<QString> UpdatePage::_accepts(const firmware::Release& release) const {
-    const auto& id = app().identity();
-    if (!id)
-        return std::nullopt;
-    return firmware::refusal(id->image, release);
 }
 
 // Which board is connected decides what is marked as too old.
 void UpdatePage::_relabel() {
     if (!_list)
         return;
+    const auto image = _image();
     for (int i = 0; i < _releases.size() && i < _list->count(); ++i)
         _list->setItemText(
-            i, firmware::release_label(_releases.at(i), _accepts(_releases.at(i)).has_value()));
+            i, firmware::release_label(_releases.at(i), firmware::refused(image, _releases.at(i))));
     _release_note();
 }
 
@@ -373,7 +353,7 @@ void UpdatePage::_release_note() {
         return;
     }
     const auto& r = _releases.at(i);
-    const auto why = _accepts(r);
+    const auto why = firmware::refusal(_image().value_or(QString()), r);
     _note->setText(firmware::release_note(r, why));
     _download_btn->setEnabled(!why && !_downloading);
 }
@@ -385,7 +365,7 @@ void UpdatePage::download() {
         return;
     }
     const auto release = _releases.at(i);
-    if (const auto why = _accepts(release)) {
+    if (const auto why = firmware::refusal(_image().value_or(QString()), release)) {
         say(*why, WARN);
         return;
     }
@@ -393,17 +373,11 @@ void UpdatePage::download() {
         return; // the button is disabled meanwhile; one download at a time
     firmware::Wanted wanted;
     try {
-        wanted.url =
-            firmware::download_url(firmware::catalogue_url(app().catalogue()), release.url);
+        wanted = firmware::wanted_for(release, app().catalogue(), _seq->seams().home);
     } catch (const std::exception& e) {
         say(QStringLiteral("Could not download it: %1").arg(QString::fromUtf8(e.what())), BAD);
         return;
     }
-    const QString home = _seams.home.isEmpty() ? QDir::homePath() : _seams.home;
-    wanted.folder = QDir(home).filePath(firmware::DOWNLOAD_DIR);
-    wanted.name = firmware::safe_file_name(release.file_name);
-    wanted.size = release.size_bytes;
-    wanted.sha256 = release.sha256;
     say(QStringLiteral("Downloading %1…").arg(wanted.name), MUTED);
 
     _downloading = true;
@@ -430,12 +404,12 @@ void UpdatePage::download() {
         _progress->setVisible(false);
         _release_note();
     };
-    call([wanted, tls = _tls(), cancelled = _cancelled(),
+    call([wanted, tls = firmware::Tls{_seq->seams().extra_cas}, cancelled = _seq->cancelled(),
           progress] { return firmware::download(wanted, tls, cancelled, progress); },
          [this, finished](const QString& path) {
              finished();
-             _use(path);
-             say(QStringLiteral("Downloaded to %1.").arg(native(path)), GOOD);
+             _seq->use(path, false);
+             say(QStringLiteral("Downloaded to %1.").arg(QDir::toNativeSeparators(path)), GOOD);
          },
          [this, finished](const std::exception& e) {
              finished();
@@ -450,217 +424,52 @@ void UpdatePage::_show_progress(int percent) {
         _progress->setValue(percent);
 }
 
+void UpdatePage::_show_copy_progress(int percent) {
+    _copy_progress->setVisible(percent >= 0);
+    if (percent >= 0)
+        _copy_progress->setValue(percent);
+}
+
 void UpdatePage::choose() {
-    const QString home = _seams.home.isEmpty() ? QDir::homePath() : _seams.home;
-    const QString downloads = QDir(home).filePath(firmware::DOWNLOAD_DIR);
+    const QString home = firmware::home_or_default(_seq->seams().home);
+    const QString downloads = firmware::download_folder(home);
     const QString path =
         app().dialogs().open_file(this, QStringLiteral("Choose a firmware package"),
                                   QFileInfo(downloads).isDir() ? downloads : home,
                                   QStringLiteral("VOREN firmware (*.rfu);;All files (*.*)"));
     if (!path.isEmpty())
-        _use(path);
-}
-
-void UpdatePage::_use(const QString& path) {
-    _path = path;
-    const QFileInfo info(path);
-    _package_label->setText(
-        QStringLiteral("%1   %2 KB").arg(info.fileName()).arg(info.size() / 1024));
-    _refresh_buttons();
+        _seq->use(path);
 }
 
 void UpdatePage::_refresh_buttons() {
-    _update_btn->setEnabled(_path.has_value());
-    _copy_btn->setEnabled(_path.has_value() && _find().has_value());
+    if (!_update_btn)
+        return;
+    _update_btn->setEnabled(_seq->can_update());
+    _copy_btn->setEnabled(_seq->can_copy());
 }
 
 // ---------------------------------------------------------------- the sequence
 
-std::optional<QString> UpdatePage::_find() {
-    return _seams.drive_bases ? vlink::find_updater_drive(*_seams.drive_bases)
-                              : vlink::find_updater_drive();
-}
-
-qint64 UpdatePage::_now_ms() const {
-    if (_seams.clock_ms)
-        return _seams.clock_ms();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-void UpdatePage::_set_state(const std::optional<QString>& dot, const QString& state) {
-    if (dot)
-        _dot->set(*dot);
-    _state->setText(state);
-}
-
 void UpdatePage::find_drive() {
-    const auto drive = _find();
-    _drive_label->setText(drive ? native(*drive) : QStringLiteral("not mounted"));
-    if (drive)
-        _set_state(GOOD, QStringLiteral("updater mounted"));
-    _refresh_buttons();
+    _seq->look();
 }
 
 void UpdatePage::run_update() {
-    if (!_path) {
-        say(NO_PACKAGE, WARN);
-        return;
-    }
-    if (_find()) {
-        _steps->setText(QStringLiteral("The updater is already mounted. Copying."));
-        copy_now();
-        return;
-    }
-    if (!link().is_open()) {
-        say(QStringLiteral("Connect to the board first, or hold its button while plugging the USB "
-                           "in to reach the updater by hand."),
-            WARN);
-        return;
-    }
-    if (!app().dialogs().ok_cancel(
-            this, QStringLiteral("Update the board"),
-            QStringLiteral("The board will restart into its updater and the connection here will "
-                           "drop.\n\nAnything not saved is lost. Continue?")))
-        return;
-    auto* lk = &link();
-    call([lk] { return lk->request(ctl::verb::DFU, {}, ctl::DFU_WAIT_S); },
-         [this](const ctl::Reply& reply) {
-             if (!reply.ok) {
-                 const QString reason = reply.error().value_or(QString());
-                 say(QStringLiteral("The board refused: %1")
-                         .arg(reason.isEmpty() ? QStringLiteral("?") : reason),
-                     BAD);
-                 return;
-             }
-             _set_state(WARN, QStringLiteral("restarting into the updater"));
-             _steps->setText(QStringLiteral("Asked the board to restart. Its port closes now — "
-                                            "that is the update starting."));
-             _disconnect_timer->start(DFU_DISCONNECT_MS);
-             _wait_for_drive();
-         });
-}
-
-void UpdatePage::_start_watch(const QString& name, int seconds) {
-    _look_timer->stop();
-    _watch = name;
-    _deadline = _now_ms() + qint64(seconds) * 1000;
-}
-
-bool UpdatePage::_expired() {
-    if (_now_ms() < _deadline)
-        return false;
-    _watch.clear();
-    return true;
-}
-
-void UpdatePage::_arm_look(const QString& name) {
-    if (_watch == name)
-        _look_timer->start(POLL_MS);
-}
-
-void UpdatePage::_wait_for_drive() {
-    _start_watch(DRIVE, DRIVE_WAIT_S);
-    _poll_drive();
-}
-
-void UpdatePage::_poll_drive() {
-    if (_watch != DRIVE)
-        return;
-    if (const auto drive = _find()) {
-        _watch.clear();
-        _drive_label->setText(native(*drive));
-        _set_state(GOOD, QStringLiteral("updater mounted"));
-        _steps->setText(QStringLiteral("The updater is mounted at %1. Copying the package.")
-                            .arg(native(*drive)));
-        copy_now();
-        return;
-    }
-    if (_expired()) {
-        _set_state(std::nullopt, QStringLiteral("no updater drive"));
-        _steps->setText(QStringLiteral(
-            "No updater drive appeared. Some machines need the board unplugged and plugged back in "
-            "before they mount it; the package is still chosen, so press Update again once it is "
-            "there."));
-        say(QStringLiteral("The updater drive never appeared."), WARN);
-        return;
-    }
-    _arm_look(DRIVE);
+    _seq->run_update();
 }
 
 void UpdatePage::copy_now() {
-    const auto drive = _find();
-    if (!_path) {
-        say(NO_PACKAGE, WARN);
-        return;
-    }
-    if (!drive) {
-        say(QStringLiteral("The updater drive is not mounted."), WARN);
-        return;
-    }
-    const QString from = *_path;
-    const QString name = QFileInfo(from).fileName();
-    const QString to = QDir(*drive).filePath(name);
-    _set_state(std::nullopt, QStringLiteral("copying"));
-    _steps->setText(QStringLiteral("Copying %1 onto %2.").arg(name, native(*drive)));
-    call([from, to, cancelled = _cancelled()] { firmware::copy_to_drive(from, to, cancelled); },
-         [this] {
-             _set_state(GOOD, QStringLiteral("copied — the board is verifying"));
-             _steps->setText(QStringLiteral("Copied. The board checks the signature, writes it "
-                                            "and restarts on its own. Waiting for it to come "
-                                            "back."));
-             say(QStringLiteral("Copied. Waiting for the board to come back."), GOOD);
-             _wait_for_port();
-         },
-         [this](const std::exception& e) {
-             const QString why = first_line(QString::fromUtf8(e.what()));
-             _set_state(WARN, QStringLiteral("copy interrupted"));
-             _steps->setText(QStringLiteral("The copy did not finish: %1. If the drive "
-                                            "disappeared, the board took the file and restarted "
-                                            "— wait for it and check the version at the top.")
-                                 .arg(why));
-             say(QStringLiteral("Could not copy: %1").arg(why), BAD);
-         });
-}
-
-void UpdatePage::_wait_for_port() {
-    _start_watch(PORT, PORT_WAIT_S);
-    _poll_port();
-}
-
-void UpdatePage::_poll_port() {
-    if (_watch != PORT)
-        return;
-    QList<vlink::PortInfo> ours;
-    for (const auto& p : app().scan_ports())
-        if (p.ours)
-            ours.append(p);
-    if (!ours.isEmpty()) {
-        _watch.clear();
-        _set_state(GOOD, QStringLiteral("board is back"));
-        _steps->setText(QStringLiteral("The board is back. Connecting."));
-        app().refresh_ports();
-        app().set_port_var(ours.first().text());
-        // Somebody may have connected by hand meanwhile.
-        if (!link().is_open())
-            app().connect_board();
-        return;
-    }
-    if (_expired()) {
-        _set_state(std::nullopt, QStringLiteral("board has not come back"));
-        _steps->setText(QStringLiteral(
-            "The board has not reappeared as a serial port. Give it a moment and press Rescan at "
-            "the top; if the updater drive is still mounted, open INFO.TXT on it to see what the "
-            "bootloader made of the file."));
-        say(QStringLiteral("The board has not come back yet."), WARN);
-        return;
-    }
-    _arm_look(PORT);
+    _seq->copy_now();
 }
 
 // ---------------------------------------------------------------- readings
 
+const std::optional<QString>& UpdatePage::package() const {
+    return _seq->package();
+}
+QString UpdatePage::watch() const {
+    return _seq->watch();
+}
 QString UpdatePage::state_text() const {
     return _state->text();
 }

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -143,6 +144,21 @@ class TestUpdatePage : public QObject {
 
     QPushButton* button(app::App& w, const char* name) {
         return w.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+    QString drive() const { return QDir(drive_base()).filePath(QStringLiteral("VOREN")); }
+
+    // A package copied onto a drive by hand with no board about: the page then
+    // waits for a port that does not come.
+    bool copied_by_hand(app::App& w) {
+        auto* p = page(w);
+        if (!QDir().mkpath(drive()))
+            return false;
+        dialogs.file = write_package(QStringLiteral("1.5.0"), QStringLiteral("v.rfu"));
+        p->choose();
+        p->find_drive();
+        p->copy_now();
+        return QTest::qWaitFor([p] { return p->watch() == QLatin1String("port"); }, 5000);
     }
 
 private Q_SLOTS:
@@ -439,6 +455,7 @@ private Q_SLOTS:
                                   5000);
         QCOMPARE(p->dot_kind(), QStringLiteral("warn"));
         QCOMPARE(p->watch(), QStringLiteral("drive"));
+        QVERIFY(!button(*w, "update_board")->isEnabled());
         QVERIFY(
             sim->wait_received([](const QString& l) { return l.endsWith(QLatin1String(";dfu")); }));
         // The window lets go of the port; a running watch keeps its words.
@@ -452,6 +469,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 15000);
         QCOMPARE(w->identity()->image, QStringLiteral("1.5.0"));
         QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.5.0"));
+        QCOMPARE(w->message(), QStringLiteral("Updated from 1.4.0 to 1.5.0."));
+        QCOMPARE(w->message_kind(), QStringLiteral("good"));
         QCOMPARE(w->port_var(), w->port_list().first().text());
         QVERIFY(w->port_list().first().ours);
         QCOMPARE(p->state_text(), QStringLiteral("ready"));
@@ -476,6 +495,8 @@ private Q_SLOTS:
                  QStringLiteral("Copying voren-1.6.0.rfu onto %1.").arg(sim->updater_drive()));
         QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 15000);
         QCOMPARE(w->identity()->image, QStringLiteral("1.6.0"));
+        // No board was seen before, so there is nothing to compare with.
+        QCOMPARE(w->message(), QStringLiteral("The board is back on 1.6.0."));
         QVERIFY(sim->received().filter(QStringLiteral(";dfu")).isEmpty());
     }
 
@@ -537,6 +558,124 @@ private Q_SLOTS:
         QVERIFY(
             p->steps_text().startsWith(QStringLiteral("The copy did not finish: cannot write")));
         QVERIFY(p->watch().isEmpty());
+    }
+
+    void package_shows_its_digest() {
+        auto w = make_app();
+        auto* p = page(*w);
+        const QString first = write_package(QStringLiteral("1.5.0"), QStringLiteral("a.rfu"));
+        const QString second = write_package(QStringLiteral("1.6.0"), QStringLiteral("b.rfu"));
+        QFile f(second);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString digest = sha256(f.readAll());
+        dialogs.file = first;
+        p->choose();
+        // Chosen again before the first digest is back: only the second one shows.
+        dialogs.file = second;
+        p->choose();
+        QCOMPARE(p->package_text(), QStringLiteral("b.rfu   88 KB"));
+        QTRY_COMPARE_WITH_TIMEOUT(p->package_text(),
+                                  QStringLiteral("b.rfu   88 KB   SHA-256 %1").arg(digest), 5000);
+        QTest::qWait(100);
+        QCOMPARE(p->package_text(), QStringLiteral("b.rfu   88 KB   SHA-256 %1").arg(digest));
+    }
+
+    void copy_shows_progress() {
+        auto w = make_app();
+        auto* p = page(*w);
+        QVERIFY(QDir().mkpath(drive()));
+        const QString path = tmp->filePath(QStringLiteral("big.rfu"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(boardsim::make_package(QStringLiteral("1.5.0"), QByteArray(3 * 1024 * 1024, 'b')));
+        f.close();
+        dialogs.file = path;
+        p->choose();
+        auto* bar = w->findChild<QProgressBar*>(QStringLiteral("copy_progress"));
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisibleTo(p));
+        QList<int> seen;
+        connect(bar, &QProgressBar::valueChanged, this, [&seen](int v) { seen.append(v); });
+        p->copy_now();
+        QVERIFY(bar->isVisibleTo(p));
+        QCOMPARE(bar->value(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(p->watch(), QStringLiteral("port"), 10000);
+        QVERIFY(!bar->isVisibleTo(p));
+        // It moved through the copy and reached the end.
+        QVERIFY2(seen.size() > 2 && seen.last() == 100, qPrintable(QString::number(seen.size())));
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+    }
+
+    void one_update_at_a_time() {
+        auto w = make_app();
+        auto* p = page(*w);
+        auto* update = button(*w, "update_board");
+        auto* copy = button(*w, "copy_package");
+        QVERIFY(QDir().mkpath(drive()));
+        dialogs.file = write_package(QStringLiteral("1.5.0"), QStringLiteral("v.rfu"));
+        p->choose();
+        p->find_drive();
+        QVERIFY(update->isEnabled());
+        QVERIFY(copy->isEnabled());
+        p->copy_now();
+        QVERIFY(!update->isEnabled());
+        QVERIFY(!copy->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(p->watch(), QStringLiteral("port"), 5000);
+        // The board takes the file in; nothing may put a second one there meanwhile.
+        const QString copied = QDir(drive()).filePath(QStringLiteral("v.rfu"));
+        QVERIFY(QFile::remove(copied));
+        p->find_drive();
+        QVERIFY(!update->isEnabled());
+        QVERIFY(!copy->isEnabled());
+        p->copy_now();
+        p->run_update();
+        QTest::qWait(300); // a queued copy would have landed by now
+        QVERIFY(!QFileInfo::exists(copied));
+        QVERIFY(dialogs.boxes.isEmpty());
+        // Once the wait is over, the buttons are back.
+        skew_ms->store(61 * 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(p->state_text(), QStringLiteral("board has not come back"), 5000);
+        QVERIFY(update->isEnabled());
+        QVERIFY(copy->isEnabled());
+    }
+
+    void package_on_the_drive_is_not_copied_onto_itself() {
+        auto w = make_app();
+        auto* p = page(*w);
+        QVERIFY(QDir().mkpath(drive()));
+        QFile f(QDir(drive()).filePath(QStringLiteral("v.rfu")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray bytes = boardsim::make_package(QStringLiteral("1.5.0"), "image");
+        f.write(bytes);
+        f.close();
+        // The drive's folder spelled another way is still the same file.
+        dialogs.file = drive() + QStringLiteral("/./v.rfu");
+        p->choose();
+        p->run_update();
+        QCOMPARE(w->message(), QStringLiteral("v.rfu is already on the updater drive — there is "
+                                              "nothing to copy. If the board did not restart, "
+                                              "INFO.TXT on the drive says why."));
+        QCOMPARE(w->message_kind(), QStringLiteral("warn"));
+        QTest::qWait(300);
+        QCOMPARE(QFileInfo(f.fileName()).size(), bytes.size());
+        QVERIFY(p->watch().isEmpty());
+        QVERIFY(p->state_text() != QLatin1String("copied — the board is verifying"));
+    }
+
+    void coming_back_shows_the_running_update() {
+        auto w = make_app();
+        auto* p = page(*w);
+        QVERIFY(copied_by_hand(*w));
+        QCOMPARE(p->state_text(), QStringLiteral("copied — the board is verifying"));
+        // The drive stays mounted while the board verifies; looking again, or
+        // coming back to the page, must not say it is merely mounted.
+        p->find_drive();
+        QCOMPARE(p->state_text(), QStringLiteral("copied — the board is verifying"));
+        w->select(QStringLiteral("General"));
+        w->select(QStringLiteral("Update"));
+        QCOMPARE(p->state_text(), QStringLiteral("copied — the board is verifying"));
+        QCOMPARE(p->dot_kind(), QStringLiteral("good"));
+        QCOMPARE(p->drive_text(), drive());
     }
 
     void update_refusals_data() {

@@ -2,16 +2,18 @@
 // integrity test, safe names and addresses, the catalogue reader and the
 // search for the updater drive.
 #include "firmware.h"
+#include "transfer.h"
 #include "updater_drive.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <unistd.h>
 
-using namespace pages::firmware;
+using namespace firmware;
 
 Q_DECLARE_METATYPE(std::optional<QList<int>>)
 
@@ -33,7 +35,7 @@ private Q_SLOTS:
     void version_tuple() {
         QFETCH(QString, text);
         QFETCH(std::optional<QList<int>>, want);
-        QCOMPARE(pages::firmware::version_tuple(text), want);
+        QCOMPARE(firmware::version_tuple(text), want);
     }
 
     void refusal_data() {
@@ -63,18 +65,18 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Release r;
         r.version = version;
-        QCOMPARE(pages::firmware::refusal(image, r).has_value(), refused);
+        QCOMPARE(firmware::refusal(image, r).has_value(), refused);
     }
 
     void refusal_reason_and_missing_version() {
         Release r;
         r.version = QStringLiteral("1.2.0");
-        QCOMPARE(pages::firmware::refusal(QStringLiteral("1.3.0"), r),
+        QCOMPARE(firmware::refusal(QStringLiteral("1.3.0"), r),
                  QStringLiteral("The board is on 1.3.0 and this is 1.2.0. Firmware only moves "
                                 "forward: the bootloader refuses an older image, and it does so "
                                 "before erasing anything, so nothing is at risk either way."));
         r.version.reset();
-        QVERIFY(!pages::firmware::refusal(QStringLiteral("1.3.0"), r));
+        QVERIFY(!firmware::refusal(QStringLiteral("1.3.0"), r));
     }
 
     void labels() {
@@ -125,8 +127,7 @@ private Q_SLOTS:
         QFETCH(qint64, size);
         QFETCH(QString, published);
         QFETCH(QString, why);
-        QCOMPARE(pages::firmware::not_intact(got, digest, size, published).value_or(QString()),
-                 why);
+        QCOMPARE(firmware::not_intact(got, digest, size, published).value_or(QString()), why);
     }
 
     void safe_names_data() {
@@ -277,6 +278,59 @@ private Q_SLOTS:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                   QFileDevice::ExeOwner);
         QCOMPARE(found, root.filePath(QStringLiteral("base/user/VOREN")));
+    }
+
+    // ------------------------------------------------------------ the copy
+
+    void copy_data() {
+        QTest::addColumn<QString>("from"); // relative to a scratch folder, or absolute
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("error"); // empty: copied
+        QTest::newRow("plain") << "pkg.rfu"
+                               << "drive/pkg.rfu"
+                               << "";
+        // Opening the target for writing would empty the source first.
+        QTest::newRow("onto itself") << "drive/pkg.rfu"
+                                     << "drive/pkg.rfu"
+                                     << "is already there";
+        QTest::newRow("onto itself through a link") << "drive/pkg.rfu"
+                                                    << "link/pkg.rfu"
+                                                    << "is already there";
+        // Its size says 0, its reads give more: not a whole package.
+        QTest::newRow("source not its size") << "/proc/self/status"
+                                             << "drive/status"
+                                             << "only ";
+    }
+    void copy() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, error);
+        QTemporaryDir tmp;
+        const QDir root(tmp.path());
+        QVERIFY(root.mkpath(QStringLiteral("drive")));
+        QVERIFY(QFile::link(root.filePath(QStringLiteral("drive")),
+                            root.filePath(QStringLiteral("link"))));
+        const QByteArray bytes(200000, 'p');
+        for (const char* name : {"pkg.rfu", "drive/pkg.rfu"}) {
+            QFile f(root.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        const QString source = root.filePath(from);
+        const QString target = root.filePath(to);
+        try {
+            copy_to_drive(source, target, {});
+            QVERIFY2(error.isEmpty(), "copied");
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), bytes);
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(!error.isEmpty() && QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+        // Whatever happened, the package on the drive is whole.
+        QCOMPARE(QFileInfo(root.filePath(QStringLiteral("drive/pkg.rfu"))).size(), bytes.size());
+        if (!error.isEmpty() && !same_file(source, target))
+            QVERIFY(!QFileInfo::exists(target)); // no half file left behind
     }
 };
 

@@ -1,7 +1,9 @@
-// The Update page's slow work, run on the worker thread: HTTPS transfers that
-// verify the server's certificate, the checked download and the copy onto the
-// updater drive. Each watches `cancelled` so a closing window is not held up.
+// The slow work, run on a worker thread: HTTPS transfers that verify the
+// server's certificate, the checked download and the copy onto the updater
+// drive. Each watches `cancelled` so a closing window is not held up.
 #pragma once
+
+#include "catalogue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,10 +11,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
-namespace pages::firmware {
+namespace firmware {
 
 inline constexpr int CATALOGUE_TIMEOUT_MS = 15000;
 inline constexpr int DOWNLOAD_TIMEOUT_MS = 60000;
@@ -62,8 +66,25 @@ struct Wanted {
 QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelled,
                  const Progress& progress = {});
 
-// Copies `from` to `to` byte for byte and forces the data to the device before
-// returning. Throws std::runtime_error.
-void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled);
+// True when both paths name one file (through links or different spellings):
+// opening the target for writing would empty the source.
+bool same_file(const QString& a, const QString& b);
 
-} // namespace pages::firmware
+// Copies `from` to `to` byte for byte and forces the data to the device before
+// returning; succeeds only once the target holds as many bytes as the source.
+// Throws std::runtime_error, also when both name the same file (nothing is
+// touched then).
+void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled,
+                   const Progress& progress = {});
+
+// What to download for a release, saved below `home` ("": the user's home).
+// Throws CatalogueError when the catalogue gives no usable address.
+Wanted wanted_for(const Release& release, const QString& catalogue_setting, const QString& home);
+
+// The message and its kind for a catalogue fetch that failed with `e`.
+std::pair<QString, QString> fetch_failure(const QString& host, const std::exception& e);
+
+// The file's SHA-256 in lower-case hexadecimal. Throws std::runtime_error.
+QString file_sha256(const QString& path, const Cancelled& cancelled);
+
+} // namespace firmware

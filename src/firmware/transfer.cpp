@@ -1,6 +1,6 @@
 #include "transfer.h"
 
-#include "firmware.h"
+#include "catalogue.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +14,7 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -27,12 +28,13 @@
 #include <unistd.h>
 #endif
 
-namespace pages::firmware {
+namespace firmware {
 
 namespace {
 
 // How often a transfer looks whether it should give up.
 constexpr int CANCEL_CHECK_MS = 100;
+constexpr qint64 FORCE_EVERY_BYTES = 16 * PIECE_BYTES;
 
 std::runtime_error disk_error(const QString& what, const QFile& file) {
     return std::runtime_error(
@@ -183,10 +185,23 @@ QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelle
     return target;
 }
 
-void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled) {
+bool same_file(const QString& a, const QString& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(QFileInfo(a).filesystemFilePath(),
+                                       QFileInfo(b).filesystemFilePath(), ec) &&
+           !ec;
+}
+
+void copy_to_drive(const QString& from, const QString& to, const Cancelled& cancelled,
+                   const Progress& progress) {
+    if (same_file(from, to))
+        throw std::runtime_error(
+            QStringLiteral("%1 is already there").arg(QDir::toNativeSeparators(to)).toStdString());
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         throw disk_error(QStringLiteral("cannot read"), in);
+    const qint64 want = in.size();
+    qint64 written = 0;
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw disk_error(QStringLiteral("cannot write"), out);
@@ -207,12 +222,70 @@ void copy_to_drive(const QString& from, const QString& to, const Cancelled& canc
         }
         if (out.write(piece) != piece.size())
             throw fail(disk_error(QStringLiteral("cannot write"), out));
+        written += piece.size();
+        // The system caches what was written; pushing it out every so often
+        // makes the progress the drive's, not the cache's.
+        if (progress) {
+            if (written % FORCE_EVERY_BYTES == 0 && (!out.flush() || !force_to_device(out)))
+                throw fail(disk_error(QStringLiteral("cannot write"), out));
+            progress(written, want);
+        }
     }
     if (!out.flush() || !force_to_device(out))
         throw fail(disk_error(QStringLiteral("cannot write"), out));
     out.close();
     if (out.error() != QFileDevice::NoError)
         throw fail(disk_error(QStringLiteral("cannot write"), out));
+    // A source that changed under the copy, or a drive that kept less than it
+    // was given, is not a package the board can take.
+    const qint64 landed = QFileInfo(to).size();
+    if (written != want || landed != want)
+        throw fail(std::runtime_error(QStringLiteral("only %1 of %2 bytes reached %3")
+                                          .arg(std::min(written, landed))
+                                          .arg(want)
+                                          .arg(QDir::toNativeSeparators(to))
+                                          .toStdString()));
 }
 
-} // namespace pages::firmware
+Wanted wanted_for(const Release& release, const QString& catalogue_setting, const QString& home) {
+    Wanted wanted;
+    wanted.url = download_url(catalogue_url(catalogue_setting), release.url);
+    wanted.folder = download_folder(home);
+    wanted.name = safe_file_name(release.file_name);
+    wanted.size = release.size_bytes;
+    wanted.sha256 = release.sha256;
+    return wanted;
+}
+
+std::pair<QString, QString> fetch_failure(const QString& host, const std::exception& e) {
+    if (dynamic_cast<const NetError*>(&e))
+        return {QStringLiteral("No answer from %1 — check the connection, or use a file you "
+                               "already have.")
+                    .arg(host),
+                QStringLiteral("warn")};
+    QString what = QString::fromUtf8(e.what());
+    const auto cut = what.indexOf(QLatin1Char('\n'));
+    if (cut >= 0)
+        what.truncate(cut);
+    return {QStringLiteral("Could not read the release list: %1").arg(what), QStringLiteral("bad")};
+}
+
+QString file_sha256(const QString& path, const Cancelled& cancelled) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw disk_error(QStringLiteral("cannot read"), in);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (;;) {
+        if (cancelled && cancelled())
+            throw std::runtime_error("cancelled");
+        const QByteArray piece = in.read(PIECE_BYTES);
+        if (piece.isEmpty())
+            break;
+        digest.addData(piece);
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw disk_error(QStringLiteral("cannot read"), in);
+    return QString::fromLatin1(digest.result().toHex());
+}
+
+} // namespace firmware

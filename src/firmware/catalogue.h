@@ -1,6 +1,6 @@
-// What the Update page knows about firmware releases, apart from any widget:
-// reading the catalogue, which releases this board takes, and whether a
-// download is what the catalogue published.
+// Firmware releases apart from any transfer: reading the catalogue, which
+// releases this board takes, and whether a download is what the catalogue
+// published.
 #pragma once
 
 #include "ctl.h"
@@ -13,7 +13,7 @@
 #include <optional>
 #include <stdexcept>
 
-namespace pages::firmware {
+namespace firmware {
 
 inline const QString CATALOGUE_QUERY = QStringLiteral("product=voren-one");
 inline const QString DOWNLOAD_DIR = QStringLiteral("VOREN firmware");
@@ -78,4 +78,31 @@ QString safe_file_name(const QString& published);
 // (CatalogueError), since joining it as text could name another host.
 QUrl download_url(const QUrl& catalogue, const QString& path);
 
-} // namespace pages::firmware
+// The catalogue's host as people read it in messages (the setting itself
+// when it names none).
+QString catalogue_host(const QString& setting);
+
+// Whether a board running `image` (nothing: no board) would refuse it.
+bool refused(const std::optional<QString>& image, const Release& release);
+
+// Which release to offer first (the first the board takes, else the first)
+// and how many the board would refuse. `pick` is -1 for an empty list.
+struct Offer {
+    int pick = -1;
+    int blocked = 0;
+};
+Offer offer(const QList<Release>& releases, const std::optional<QString>& image);
+
+// "{n} release(s) published." or "{n} published, {blocked} older than this board."
+QString published_message(int n, int blocked);
+
+// The home folder given, or the user's own when empty.
+QString home_or_default(const QString& home);
+// Where downloads go: "VOREN firmware" in that home folder.
+QString download_folder(const QString& home);
+
+// How a chosen package is shown: its name, its size in KB and, once known,
+// its SHA-256.
+QString package_label(const QString& name, qint64 size, const QString& sha256);
+
+} // namespace firmware

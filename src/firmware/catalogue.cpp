@@ -1,5 +1,6 @@
-#include "firmware.h"
+#include "catalogue.h"
 
+#include <QDir>
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
@@ -8,7 +9,7 @@
 #include <climits>
 #include <cstdint>
 
-namespace pages::firmware {
+namespace firmware {
 
 namespace {
 
@@ -223,4 +224,47 @@ QUrl download_url(const QUrl& catalogue, const QString& path) {
     return url;
 }
 
-} // namespace pages::firmware
+QString catalogue_host(const QString& setting) {
+    const QString host = QUrl(setting).host();
+    return host.isEmpty() ? setting : host;
+}
+
+bool refused(const std::optional<QString>& image, const Release& release) {
+    return image && refusal(*image, release).has_value();
+}
+
+Offer offer(const QList<Release>& releases, const std::optional<QString>& image) {
+    Offer out;
+    for (int i = int(releases.size()) - 1; i >= 0; --i) {
+        if (refused(image, releases.at(i)))
+            ++out.blocked;
+        else
+            out.pick = i;
+    }
+    if (out.pick < 0 && !releases.isEmpty())
+        out.pick = 0;
+    return out;
+}
+
+QString published_message(int n, int blocked) {
+    if (blocked > 0)
+        return QStringLiteral("%1 published, %2 older than this board.").arg(n).arg(blocked);
+    return QStringLiteral("%1 release(s) published.").arg(n);
+}
+
+QString home_or_default(const QString& home) {
+    return home.isEmpty() ? QDir::homePath() : home;
+}
+
+QString download_folder(const QString& home) {
+    return QDir(home_or_default(home)).filePath(DOWNLOAD_DIR);
+}
+
+QString package_label(const QString& name, qint64 size, const QString& sha256) {
+    QString text = QStringLiteral("%1   %2 KB").arg(name).arg(size / 1024);
+    if (!sha256.isEmpty())
+        text += QStringLiteral("   SHA-256 %1").arg(sha256);
+    return text;
+}
+
+} // namespace firmware

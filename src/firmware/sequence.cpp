@@ -1,0 +1,406 @@
+#include "sequence.h"
+
+#include "ctl.h"
+#include "transfer.h"
+#include "updater_drive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+
+namespace firmware {
+
+namespace {
+
+const QString MUTED = QStringLiteral("muted");
+const QString GOOD = QStringLiteral("good");
+const QString WARN = QStringLiteral("warn");
+const QString BAD = QStringLiteral("bad");
+
+const QString NO_PACKAGE = QStringLiteral("Choose or download a package first.");
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString first_line(const QString& text) {
+    const auto cut = text.indexOf(QLatin1Char('\n'));
+    return cut < 0 ? text : text.left(cut);
+}
+
+// The sequence behind a callback that may outlive it.
+struct Alive {
+    Sequence* seq;
+    std::weak_ptr<void> life;
+    bool alive() const { return !life.expired(); }
+    Sequence* operator->() const { return seq; }
+};
+
+} // namespace
+
+QString back_message(const std::optional<QString>& before, const QString& after) {
+    if (!before || before->isEmpty())
+        return QStringLiteral("The board is back on %1.").arg(after);
+    if (*before == after)
+        return QStringLiteral("The board is back on %1: the version did not change.").arg(after);
+    return QStringLiteral("Updated from %1 to %2.").arg(*before, after);
+}
+
+QString back_kind(const std::optional<QString>& before, const QString& after) {
+    return before && *before == after ? WARN : GOOD;
+}
+
+Sequence::Sequence(vlink::Link& link, vlink::Worker& worker, Hooks hooks, QObject* parent)
+    : QObject(parent), _link(link), _worker(worker), _hooks(std::move(hooks)) {
+    _look_timer = new QTimer(this);
+    _look_timer->setSingleShot(true);
+    connect(_look_timer, &QTimer::timeout, this, [this] {
+        if (_watch == WATCH_DRIVE)
+            _poll_drive();
+        else if (_watch == WATCH_PORT)
+            _poll_port();
+    });
+    _disconnect_timer = new QTimer(this);
+    _disconnect_timer->setSingleShot(true);
+    connect(_disconnect_timer, &QTimer::timeout, this, [this] {
+        if (_hooks.disconnect)
+            _hooks.disconnect();
+    });
+}
+
+Sequence::~Sequence() {
+    _abort->store(true);
+}
+
+void Sequence::set_seams(Seams seams) {
+    _seams = std::move(seams);
+}
+
+std::function<bool()> Sequence::cancelled() const {
+    // The worker stops first when its owner closes, long before the sequence
+    // itself goes; either way a transfer in flight gives up.
+    return [abort = _abort, worker = &_worker] { return abort->load() || worker->stopped(); };
+}
+
+qint64 Sequence::now_ms() const {
+    if (_seams.clock_ms)
+        return _seams.clock_ms();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Sequence::_say(const QString& text, const QString& kind) const {
+    if (_hooks.say)
+        _hooks.say(text, kind);
+}
+void Sequence::_state(const std::optional<QString>& dot, const QString& state) const {
+    if (_hooks.state)
+        _hooks.state(dot, state);
+}
+void Sequence::_steps(const QString& text) const {
+    if (_hooks.steps)
+        _hooks.steps(text);
+}
+void Sequence::_changed() const {
+    if (_hooks.changed)
+        _hooks.changed();
+}
+
+// ---------------------------------------------------------------- the package
+
+void Sequence::use(const QString& path, bool digest) {
+    _path = path;
+    const QFileInfo info(path);
+    const QString shown = package_label(info.fileName(), info.size(), {});
+    if (_hooks.package)
+        _hooks.package(shown);
+    _changed();
+    const quint64 token = ++_package_token;
+    if (!digest)
+        return;
+    // Reading a package of several megabytes is the worker's business; a
+    // digest that comes back after another package was chosen is dropped.
+    const Alive self{this, _life};
+    _worker.submit([path, cancelled = cancelled()] { return file_sha256(path, cancelled); },
+                   [self, token, path](const QString& hex) {
+                       if (!self.alive() || self->_package_token != token || !self->_hooks.package)
+                           return;
+                       const QFileInfo now(path);
+                       self->_hooks.package(package_label(now.fileName(), now.size(), hex));
+                   },
+                   [](const std::exception&) {
+                       // An unreadable package says so when it is copied.
+                   });
+}
+
+// ---------------------------------------------------------------- the board
+
+void Sequence::connected(const QString& image) {
+    _image = image;
+    _last_image = image;
+    if (_watch.isEmpty())
+        _state(MUTED, QStringLiteral("ready"));
+    if (_coming_back) {
+        _coming_back = false;
+        _say(back_message(_before, image), back_kind(_before, image));
+    }
+}
+
+void Sequence::disconnected() {
+    _image.reset();
+    if (_watch.isEmpty())
+        _state(MUTED, QStringLiteral("no board — the updater drive still works"));
+}
+
+// ---------------------------------------------------------------- the drive
+
+std::optional<QString> Sequence::find() const {
+    return _seams.drive_bases ? vlink::find_updater_drive(*_seams.drive_bases)
+                              : vlink::find_updater_drive();
+}
+
+std::optional<QString> Sequence::look() {
+    const auto drive = find();
+    if (_hooks.drive)
+        _hooks.drive(drive ? std::optional<QString>(native(*drive)) : std::nullopt);
+    // While an update runs the drive stays mounted until the board has taken
+    // the package; its state says more than "mounted" does.
+    if (drive && !busy())
+        _state(GOOD, QStringLiteral("updater mounted"));
+    _changed();
+    return drive;
+}
+
+// ---------------------------------------------------------------- the sequence
+
+void Sequence::run_update() {
+    if (busy())
+        return;
+    if (!_path) {
+        _say(NO_PACKAGE, WARN);
+        return;
+    }
+    _before = _last_image;
+    _coming_back = false;
+    if (find()) {
+        _steps(QStringLiteral("The updater is already mounted. Copying."));
+        _copy();
+        return;
+    }
+    if (!_link.is_open()) {
+        _say(QStringLiteral("Connect to the board first, or hold its button while plugging the "
+                            "USB in to reach the updater by hand."),
+             WARN);
+        return;
+    }
+    if (_hooks.confirm && !_hooks.confirm())
+        return;
+    _asking = true;
+    _changed();
+    vlink::Fail report = _hooks.fail_report ? _hooks.fail_report() : vlink::Fail();
+    if (!report)
+        report = [this](const std::exception& e) {
+            _say(first_line(QString::fromUtf8(e.what())), BAD);
+        };
+    auto* link = &_link;
+    const Alive self{this, _life};
+    _worker.submit([link] { return link->request(ctl::verb::DFU, {}, ctl::DFU_WAIT_S); },
+                   [self](const ctl::Reply& reply) {
+                       if (!self.alive())
+                           return;
+                       self->_asking = false;
+                       self->_changed();
+                       if (!reply.ok) {
+                           const QString reason = reply.error().value_or(QString());
+                           self->_say(QStringLiteral("The board refused: %1")
+                                          .arg(reason.isEmpty() ? QStringLiteral("?") : reason),
+                                      BAD);
+                           return;
+                       }
+                       self->_state(WARN, QStringLiteral("restarting into the updater"));
+                       self->_steps(QStringLiteral("Asked the board to restart. Its port closes "
+                                                   "now — that is the update starting."));
+                       self->_disconnect_timer->start(DFU_DISCONNECT_MS);
+                       self->_wait_for_drive();
+                   },
+                   [self, report](const std::exception& e) {
+                       if (!self.alive())
+                           return;
+                       self->_asking = false;
+                       self->_changed();
+                       report(e);
+                   });
+}
+
+void Sequence::_start_watch(const QString& name, int seconds) {
+    _look_timer->stop();
+    _watch = name;
+    _deadline = now_ms() + qint64(seconds) * 1000;
+    _changed();
+}
+
+bool Sequence::_expired() {
+    if (now_ms() < _deadline)
+        return false;
+    _watch.clear();
+    _changed();
+    return true;
+}
+
+void Sequence::_wait_for_drive() {
+    _start_watch(WATCH_DRIVE, DRIVE_WAIT_S);
+    _poll_drive();
+}
+
+void Sequence::_poll_drive() {
+    if (_watch != WATCH_DRIVE)
+        return;
+    if (const auto drive = find()) {
+        _watch.clear();
+        _changed();
+        if (_hooks.drive)
+            _hooks.drive(native(*drive));
+        _state(GOOD, QStringLiteral("updater mounted"));
+        _steps(QStringLiteral("The updater is mounted at %1. Copying the package.")
+                   .arg(native(*drive)));
+        _copy();
+        return;
+    }
+    if (_expired()) {
+        _state(std::nullopt, QStringLiteral("no updater drive"));
+        _steps(QStringLiteral(
+            "No updater drive appeared. Some machines need the board unplugged and plugged back in "
+            "before they mount it; the package is still chosen, so press Update again once it is "
+            "there."));
+        _say(QStringLiteral("The updater drive never appeared."), WARN);
+        return;
+    }
+    _look_timer->start(POLL_MS);
+}
+
+void Sequence::copy_now() {
+    // A second copy queued behind a running one would land on a drive the
+    // board is already taking in.
+    if (busy())
+        return;
+    _before = _last_image;
+    _coming_back = false;
+    _copy();
+}
+
+void Sequence::_copy() {
+    const auto drive = find();
+    if (!_path) {
+        _say(NO_PACKAGE, WARN);
+        return;
+    }
+    if (!drive) {
+        _say(QStringLiteral("The updater drive is not mounted."), WARN);
+        return;
+    }
+    const QString from = *_path;
+    const QString name = QFileInfo(from).fileName();
+    const QString to = QDir(*drive).filePath(name);
+    if (same_file(from, to)) {
+        _say(QStringLiteral("%1 is already on the updater drive — there is nothing to copy. If the "
+                            "board did not restart, INFO.TXT on the drive says why.")
+                 .arg(name),
+             WARN);
+        _changed();
+        return;
+    }
+    _state(std::nullopt, QStringLiteral("copying"));
+    _steps(QStringLiteral("Copying %1 onto %2.").arg(name, native(*drive)));
+    _copying = true;
+    _changed();
+    if (_hooks.copy_progress)
+        _hooks.copy_progress(0);
+
+    const Alive self{this, _life};
+    auto* worker = &_worker;
+    auto last = std::make_shared<int>(-1);
+    Progress progress = [worker, self, last](qint64 got, qint64 total) {
+        if (total <= 0)
+            return;
+        const int percent = int(std::min<qint64>(100, got * 100 / total));
+        if (percent == *last)
+            return;
+        *last = percent;
+        worker->post([self, percent] {
+            if (self.alive() && self->_copying && self->_hooks.copy_progress)
+                self->_hooks.copy_progress(percent);
+        });
+    };
+    const auto ended = [self] {
+        self->_copying = false;
+        if (self->_hooks.copy_progress)
+            self->_hooks.copy_progress(-1);
+    };
+    _worker.submit(
+        [from, to, cancelled = cancelled(), progress] {
+            copy_to_drive(from, to, cancelled, progress);
+        },
+        [self, ended] {
+            if (!self.alive())
+                return;
+            ended();
+            self->_state(GOOD, QStringLiteral("copied — the board is verifying"));
+            self->_steps(QStringLiteral("Copied. The board checks the signature, writes it and "
+                                        "restarts on its own. Waiting for it to come back."));
+            self->_say(QStringLiteral("Copied. Waiting for the board to come back."), GOOD);
+            self->_wait_for_port();
+        },
+        [self, ended](const std::exception& e) {
+            if (!self.alive())
+                return;
+            ended();
+            self->_changed();
+            const QString why = first_line(QString::fromUtf8(e.what()));
+            self->_state(WARN, QStringLiteral("copy interrupted"));
+            self->_steps(QStringLiteral("The copy did not finish: %1. If the drive disappeared, "
+                                        "the board took the file and restarted — wait for it and "
+                                        "check the version at the top.")
+                             .arg(why));
+            self->_say(QStringLiteral("Could not copy: %1").arg(why), BAD);
+        });
+}
+
+void Sequence::_wait_for_port() {
+    _start_watch(WATCH_PORT, PORT_WAIT_S);
+    _poll_port();
+}
+
+void Sequence::_poll_port() {
+    if (_watch != WATCH_PORT)
+        return;
+    QList<vlink::PortInfo> ours;
+    for (const auto& p : _hooks.scan_ports ? _hooks.scan_ports() : vlink::scan_ports())
+        if (p.ours)
+            ours.append(p);
+    if (!ours.isEmpty()) {
+        _watch.clear();
+        _changed();
+        _state(GOOD, QStringLiteral("board is back"));
+        _steps(QStringLiteral("The board is back. Connecting."));
+        _coming_back = true;
+        if (_hooks.board_back)
+            _hooks.board_back(ours.first());
+        return;
+    }
+    if (_expired()) {
+        _state(std::nullopt, QStringLiteral("board has not come back"));
+        _steps(QStringLiteral(
+            "The board has not reappeared as a serial port. Give it a moment and press Rescan at "
+            "the top; if the updater drive is still mounted, open INFO.TXT on it to see what the "
+            "bootloader made of the file."));
+        _say(QStringLiteral("The board has not come back yet."), WARN);
+        return;
+    }
+    _look_timer->start(POLL_MS);
+}
+
+} // namespace firmware
