@@ -63,10 +63,16 @@ void Board::expect_drop() {
     _expect_drop = true;
 }
 
-void Board::check_lost() const {
+std::optional<QString> Board::lost() const {
     std::lock_guard g(_m);
     if (_lost && !_expect_drop)
-        throw Failure(NO_BOARD, QStringLiteral("The board went away — %1").arg(*_lost));
+        return QStringLiteral("The board went away — %1").arg(*_lost);
+    return std::nullopt;
+}
+
+void Board::check_lost() const {
+    if (const auto why = lost())
+        throw Failure(NO_BOARD, *why);
 }
 
 void Board::save(bool restart) {

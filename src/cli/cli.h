@@ -139,6 +139,8 @@ public:
     void expect_drop();
     // Throws the lost-board failure when the board went away unexpectedly.
     void check_lost() const;
+    // Why the board went away unexpectedly, or nothing.
+    std::optional<QString> lost() const;
 
     const vlink::Greeting& greeting() const { return _greeting; }
     const QString& device() const { return _device; }

@@ -3,6 +3,7 @@
 // JSON keys they must give, and what the board must (not) have received.
 #include "link.h"
 #include "sim.h"
+#include "updater.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -500,6 +501,96 @@ private Q_SLOTS:
         QVERIFY(hold);
         for (const QString& l : sim->received())
             QVERIFY2(!l.contains(QStringLiteral("pwr.set;hold;off")), qPrintable(l));
+    }
+
+    // The Update page's sequence from the command line. how: "ok", "refuse"
+    // (the board refuses `dfu`), "mounted" (the updater is up before we
+    // start: no board to ask), "vanish" (the board goes before it answers
+    // `dfu`), "missing" (no such package file).
+    void update_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out_has");
+        QTest::addColumn<QString>("err_has");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("a newer package") << "ok"
+                                         << "1.5.0" << 0 << "Updated from 1.4.0 to 1.5.0.\n"
+                                         << "vorenctl: Copying v.rfu onto "
+                                         << "1.5.0";
+        QTest::newRow("the same version comes back")
+            << "ok"
+            << "1.4.0" << 1 << "The board is back on 1.4.0: the version did not change."
+            << "vorenctl: The board is back on 1.4.0: the version did not change."
+            << "1.4.0";
+        QTest::newRow("refused") << "refuse"
+                                 << "1.5.0" << 1 << ""
+                                 << "vorenctl: The board refused: busy"
+                                 << "1.4.0";
+        QTest::newRow("updater mounted by hand")
+            << "mounted"
+            << "1.5.0" << 0 << "\"before\": null"
+            << "vorenctl: The updater is already mounted. Copying."
+            << "1.5.0";
+        QTest::newRow("board lost before it agreed") << "vanish"
+                                                     << "1.5.0" << 3 << ""
+                                                     << "vorenctl: The board went away — "
+                                                     << "1.4.0";
+        QTest::newRow("no such package") << "missing"
+                                         << "1.5.0" << 1 << ""
+                                         << "v.rfu: no such package"
+                                         << "1.4.0";
+    }
+
+    void update() {
+        QFETCH(QString, how);
+        QFETCH(QString, version);
+        QFETCH(int, code);
+        QFETCH(QString, out_has);
+        QFETCH(QString, err_has);
+        QFETCH(QString, image);
+        QTemporaryDir dir;
+        boardsim::Sim::Options o;
+        o.drive_base = dir.filePath(QStringLiteral("media"));
+        o.updater_step_ms = 150;
+        QVERIFY(QDir().mkpath(o.drive_base));
+        auto sim = make_sim(QStringLiteral("board"), o);
+        const QString package = dir.filePath(QStringLiteral("v.rfu"));
+        if (how != QLatin1String("missing"))
+            write(package, boardsim::make_package(version, QByteArray(90000, 'i')));
+        if (how == QLatin1String("refuse"))
+            sim->set_refuse(QStringLiteral("dfu"), QStringLiteral("busy"));
+        if (how == QLatin1String("vanish"))
+            sim->set_verb_delay_ms(QStringLiteral("dfu"), 5000);
+        if (how == QLatin1String("mounted")) {
+            QVERIFY(sim->enter_updater());
+            QTRY_VERIFY(!sim->updater_drive().isEmpty());
+        }
+        sim->clear_received();
+
+        QStringList args{QStringLiteral("update"), package, QStringLiteral("--drive-base"),
+                         o.drive_base};
+        if (how == QLatin1String("mounted"))
+            args.prepend(QStringLiteral("--json"));
+        const Ran r = vorenctl(args, [&](QProcess&) {
+            if (how != QLatin1String("vanish"))
+                return;
+            QVERIFY(sim->wait_received([](const QString& l) { return l.endsWith(";dfu"); }, 20000));
+            sim->vanish();
+        });
+        QVERIFY2(r.code == code, qPrintable(dump(r)));
+        QVERIFY2(r.out.contains(out_has), qPrintable(dump(r)));
+        QVERIFY2(r.err.contains(err_has), qPrintable(dump(r)));
+        if (how == QLatin1String("vanish"))
+            sim->come_back();
+        // What the board runs now, asked by the tool itself.
+        const Ran now = vorenctl({QStringLiteral("--json"), QStringLiteral("info")});
+        QVERIFY2(now.code == 0, qPrintable(dump(now)));
+        QVERIFY2(now.out.contains(QStringLiteral("\"image\": \"%1\"").arg(image)),
+                 qPrintable(dump(now)));
+        const bool asked = !sim->received().filter(QStringLiteral(";dfu")).isEmpty();
+        QCOMPARE(asked, how == QLatin1String("ok") || how == QLatin1String("refuse") ||
+                            how == QLatin1String("vanish"));
     }
 };
 
