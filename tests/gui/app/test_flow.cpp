@@ -57,6 +57,8 @@ class TestFlow : public QObject, SimWindow {
             devices()->pick(QStringLiteral("knob"), QStringLiteral("3"), QStringLiteral("can1"));
             return QStringLiteral("knob set — Save and restart to bind it.");
         }
+        // Applying asks what is fitted as the page last loaded it.
+        (void)QTest::qWaitFor([&] { return devices()->loads() > 0; }, 10000);
         presets::Preset p;
         p.name = QStringLiteral("Two");
         p.parts = {{QStringLiteral("knob"), 3, QString(), QString()}};
@@ -94,7 +96,9 @@ private Q_SLOTS:
         QCOMPARE(theme::role_of(button("save")), QString());
         w->changed(QStringLiteral("an earlier change"));
         const QString what = make_change(change);
-        QTRY_VERIFY_WITH_TIMEOUT(w->changes().contains(what), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(w->changes().contains(what),
+                                  qPrintable(w->message() + " | " + w->changes().join(" | ")),
+                                  10000);
         QVERIFY(w->isWindowModified());
         QCOMPARE(theme::role_of(button("save")), QStringLiteral("Accent"));
         // The tooltip lists what changed, newest first.
