@@ -98,7 +98,9 @@ if(VOREN_HELP2MAN AND VOREN_GZIP)
             set(_what "a simulated VOREN One board for trying VOREN Link")
         endif()
         add_custom_command(OUTPUT "${_voren_man}/${_prog}.1.gz"
-            COMMAND "${VOREN_HELP2MAN}" --no-info --no-discard-stderr
+            # A sanitizer build's leak report at exit would end help2man's run.
+            COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
+                    "${VOREN_HELP2MAN}" --no-info --no-discard-stderr
                     "--version-string=${PROJECT_VERSION}" "--name=${_what}"
                     "--include=${_voren_pkg}/man/${_prog}.h2m"
                     --output "${_voren_man}/${_prog}.1" "$<TARGET_FILE:${_prog}>"
