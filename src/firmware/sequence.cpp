@@ -322,19 +322,12 @@ void Sequence::_copy() {
 
     const Alive self{this, _life};
     auto* worker = &_worker;
-    auto last = std::make_shared<int>(-1);
-    Progress progress = [worker, self, last](qint64 got, qint64 total) {
-        if (total <= 0)
-            return;
-        const int percent = int(std::min<qint64>(100, got * 100 / total));
-        if (percent == *last)
-            return;
-        *last = percent;
-        worker->post([self, percent] {
-            if (self.alive() && self->_copying && self->_hooks.copy_progress)
-                self->_hooks.copy_progress(percent);
-        });
-    };
+    const Progress progress =
+        in_percent([worker](std::function<void()> fn) { worker->post(std::move(fn)); },
+                   [self](int percent) {
+                       if (self.alive() && self->_copying && self->_hooks.copy_progress)
+                           self->_hooks.copy_progress(percent);
+                   });
     const auto ended = [self] {
         self->_copying = false;
         if (self->_hooks.copy_progress)

@@ -290,4 +290,18 @@ QString file_sha256(const QString& path, const Cancelled& cancelled) {
     return QString::fromLatin1(digest.result().toHex());
 }
 
+Progress in_percent(std::function<void(std::function<void()>)> post,
+                    std::function<void(int percent)> show) {
+    auto last = std::make_shared<int>(-1);
+    return [post = std::move(post), show = std::move(show), last](qint64 got, qint64 total) {
+        if (total <= 0)
+            return;
+        const int percent = int(std::min<qint64>(100, got * 100 / total));
+        if (percent == *last)
+            return;
+        *last = percent;
+        post([show, percent] { show(percent); });
+    };
+}
+
 } // namespace firmware

@@ -35,6 +35,11 @@ public:
 using Cancelled = std::function<bool()>;
 // Bytes so far and the total the server announced (-1 when it did not).
 using Progress = std::function<void(qint64 got, qint64 total)>;
+// Progress as whole percents: `show` hears each new percent once, through
+// `post`, which runs it on the owner's thread. A transfer reports every
+// chunk; the window only needs to hear a hundred of them.
+Progress in_percent(std::function<void(std::function<void()>)> post,
+                    std::function<void(int percent)> show);
 
 struct Tls {
     // Trusted besides the system's authorities. Only tests set it, for their

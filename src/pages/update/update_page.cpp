@@ -390,19 +390,12 @@ void UpdatePage::download() {
     _release_note();
     auto* worker = &app().worker();
     const QPointer<UpdatePage> self(this);
-    auto last = std::make_shared<int>(-1);
-    firmware::Progress progress = [worker, self, last](qint64 got, qint64 total) {
-        if (total <= 0)
-            return;
-        const int percent = int(std::min<qint64>(100, got * 100 / total));
-        if (percent == *last)
-            return;
-        *last = percent;
-        worker->post([self, percent] {
-            if (self)
-                self->_show_progress(percent);
-        });
-    };
+    const firmware::Progress progress =
+        firmware::in_percent([worker](std::function<void()> fn) { worker->post(std::move(fn)); },
+                             [self](int percent) {
+                                 if (self)
+                                     self->_show_progress(percent);
+                             });
     auto finished = [this] {
         _downloading = false;
         _progress->setVisible(false);
