@@ -347,9 +347,9 @@ void App::refresh_ports() {
     list_ports(true);
 }
 
-void App::list_ports(bool tell) {
+void App::list_ports(bool tell, std::optional<QList<vlink::PortInfo>> scanned) {
     const QString previous = _chosen_device();
-    _ports = vlink::scan_ports(*_port_source);
+    _ports = scanned ? std::move(*scanned) : vlink::scan_ports(*_port_source);
     _port_box->clear();
     for (const auto& p : _ports)
         _port_box->addItem(p.text());

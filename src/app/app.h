@@ -83,8 +83,9 @@ public:
     void cancel_connect();
     bool connecting() const { return _attempt != nullptr; }
     // Fills the port box from a fresh scan, keeping the chosen device; `tell`
-    // also says what was found (refresh_ports is list_ports(true)).
-    void list_ports(bool tell);
+    // also says what was found (refresh_ports is list_ports(true)). A caller
+    // that has just scanned passes its list, so the ports are not read twice.
+    void list_ports(bool tell, std::optional<QList<vlink::PortInfo>> scanned = std::nullopt);
     void select(const QString& title);
 
     theme::Theme& theme() { return *_theme; }

@@ -103,7 +103,7 @@ void PortFollow::disconnected() {
     const auto now = _app.scan_ports();
     _known = devices(now);
     if (texts(now) != texts(_app.port_list()))
-        _app.list_ports(false);
+        _app.list_ports(false, now);
     _follow(true);
     if (back.isEmpty())
         return;
@@ -139,7 +139,7 @@ void PortFollow::_look() {
     }
     _known = devices(now);
     if (texts(now) != texts(_app.port_list()))
-        _app.list_ports(!waiting());
+        _app.list_ports(!waiting(), now);
     if (waiting()) {
         for (const auto& p : now) {
             if (p.device == _restart_device) {
