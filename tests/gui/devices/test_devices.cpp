@@ -620,7 +620,11 @@ private Q_SLOTS:
                     return;
                 }
                 typed = true;
-                dialog->selectFile(QStringLiteral("rig"));
+                // Typed into the name field as a user would: selectFile() leaves the field alone
+                // while it has the focus, which it has whenever a file of the default name exists.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(QStringLiteral("rig"));
                 // Queued, so this timer is free to answer the question the dialog asks.
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             }
