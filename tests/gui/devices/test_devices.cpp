@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -606,7 +607,8 @@ private Q_SLOTS:
     void save_dialog_asks_about_the_file_written() {
         presets::save(presets::Preset{}, tmp.filePath("rig.json"));
         QStringList asked;
-        bool typed = false;
+        bool accepted = false;
+        int steady = 0;
         QTimer answer;
         answer.setInterval(20);
         connect(&answer, &QTimer::timeout, [&] {
@@ -615,16 +617,26 @@ private Q_SLOTS:
                 asked << box->text();
                 box->button(QMessageBox::No)->click();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(top)) {
-                if (typed) {
+                if (accepted) {
                     dialog->reject();
                     return;
                 }
-                typed = true;
-                // Typed into the name field as a user would: selectFile() leaves the field alone
-                // while it has the focus, which it has whenever a file of the default name exists.
+                // Typed into the name field as a user would. The dialog puts its default name
+                // back once it has read the folder, which on a busy machine can be after the
+                // first typing: only a name that has stayed for a few ticks is accepted.
                 auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(name);
-                name->setText(QStringLiteral("rig"));
+                auto* model = dialog->findChild<QFileSystemModel*>();
+                QVERIFY(name && model);
+                if (model->rowCount(model->index(tmp.path())) == 0)
+                    return; // the folder is still being read
+                if (name->text() != QStringLiteral("rig")) {
+                    name->setText(QStringLiteral("rig"));
+                    steady = 0;
+                    return;
+                }
+                if (++steady < 5)
+                    return;
+                accepted = true;
                 // Queued, so this timer is free to answer the question the dialog asks.
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             }
