@@ -288,7 +288,12 @@ QWidget* App::_build_gate(QWidget* parent) {
 }
 
 void App::_add_page(pages::Page* page) {
-    page->setup();
+    // The page shown at start is built now, and so is any page whose hooks need its widgets;
+    // the others build when first opened.
+    if (_pages.isEmpty() || !page->builds_late())
+        page->setup();
+    else
+        page->setup_later();
     _pages.append(page);
     _by_title.insert(page->title(), page);
     _page_stack->addWidget(page);
@@ -692,6 +697,7 @@ void App::select(const QString& title) {
             _front->on_hidden();
         const bool first = _front == nullptr;
         _front = page;
+        page->ensure_built();
         _page_stack->setCurrentWidget(page);
         if (!first)
             page->on_shown();

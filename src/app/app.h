@@ -93,7 +93,13 @@ public:
     QString port_var() const override;
     void set_port_var(const QString& text) override;
     const QList<vlink::PortInfo>& port_list() const { return _ports; }
-    pages::Page* page(const QString& title) const { return _by_title.value(title); }
+    // Built, whether or not it has been shown yet.
+    pages::Page* page(const QString& title) const {
+        pages::Page* p = _by_title.value(title);
+        if (p)
+            p->ensure_built();
+        return p;
+    }
     const QList<pages::Page*>& page_list() const { return _pages; }
     pages::Page* front() const { return _front; }
     bool gate_shown() const;

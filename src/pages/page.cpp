@@ -29,7 +29,21 @@ Page::Page(Host& host, QWidget* parent) : QFrame(parent), _host(host) {
 }
 
 void Page::setup() {
+    prepare();
     build();
+    _built = true;
+}
+
+void Page::setup_later() {
+    prepare();
+}
+
+void Page::ensure_built() {
+    if (_built)
+        return;
+    build();
+    _built = true;
+    on_built();
 }
 
 } // namespace pages

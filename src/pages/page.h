@@ -77,8 +77,16 @@ public:
     virtual bool wants_io() const { return false; }
     virtual bool needs_board() const { return true; }
 
-    // Called once by the window right after construction.
+    // Called once by the window right after construction: builds the widgets.
     void setup();
+    // The same, but the widgets wait for the first `ensure_built` (the first
+    // showing): a page nobody opens costs neither start-up time nor memory.
+    // The page's model and beats follow connect and disconnect meanwhile.
+    void setup_later();
+    void ensure_built();
+    bool built() const { return _built; }
+    // True for a page whose hooks cope with having no widgets yet.
+    virtual bool builds_late() const { return false; }
 
     virtual void on_connect(const ctl::Identity& identity) { (void)identity; }
     virtual void on_disconnect() {}
@@ -103,10 +111,15 @@ public:
     }
 
 protected:
+    // What the page needs whether or not its widgets exist: timers, models.
+    virtual void prepare() {}
     virtual void build() {}
+    // Right after a late build: draws what the model gathered meanwhile.
+    virtual void on_built() {}
 
 private:
     Host& _host;
+    bool _built = false;
 };
 
 } // namespace pages

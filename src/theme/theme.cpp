@@ -418,7 +418,11 @@ void set_role(QWidget* w, const QString& role) {
         return;
     }
     w->setProperty(ROLE, role.isEmpty() ? QVariant() : QVariant(role));
-    // Style sheets resolve property selectors at polish time only.
+    // Style sheets resolve property selectors at polish time only. A widget
+    // not yet polished is polished when first shown, so it reads its role
+    // then; polishing it now would only do the same work twice.
+    if (!w->testAttribute(Qt::WA_WState_Polished))
+        return;
     QStyle* s = w->style();
     s->unpolish(w);
     s->polish(w);

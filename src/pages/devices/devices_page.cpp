@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pages {
 
 namespace {
@@ -136,13 +138,23 @@ DevicesPage::DevicesPage(Host& host, QWidget* parent)
 
 DevicesPage::~DevicesPage() = default;
 
-void DevicesPage::build() {
+void DevicesPage::prepare() {
     for (auto* beat : {&_health, &_connector}) {
         beat->timer = new QTimer(this);
         beat->timer->setSingleShot(true);
     }
     connect(_health.timer, &QTimer::timeout, this, &DevicesPage::_health_tick);
     connect(_connector.timer, &QTimer::timeout, this, &DevicesPage::_connector_tick);
+}
+
+void DevicesPage::on_built() {
+    if (!std::exchange(_unshown, false))
+        return;
+    _shape = _shape_now();
+    _rebuild();
+}
+
+void DevicesPage::build() {
 
     const auto scroll = widgets::scrollable(this);
     _scroll = scroll.area;
@@ -213,7 +225,8 @@ void DevicesPage::on_disconnect() {
     ++_session;
     _health_reading.clear();
     _served.clear();
-    _add->_close_add();
+    if (_add)
+        _add->_close_add();
     _clear_rows();
     _shape.reset();
     _devices.clear();
@@ -222,6 +235,9 @@ void DevicesPage::on_disconnect() {
     _servos.clear();
     _groups.clear();
     _leds = 0;
+    _unshown = false;
+    if (!built())
+        return;
     _empty->setText(QStringLiteral("Not connected."));
     _empty->show();
 }
@@ -297,6 +313,10 @@ void DevicesPage::_loaded(const Loaded& got) {
         if (!s.owner.isEmpty())
             _settings_for.append(s);
 
+    if (!built()) {
+        _unshown = true;
+        return;
+    }
     const Shape shape = _shape_now();
     if (_shape && *_shape == shape && (!rows().isEmpty() || !slot_rows().isEmpty())) {
         _refresh();

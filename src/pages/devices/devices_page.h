@@ -68,6 +68,7 @@ public:
     QString title() const override { return QStringLiteral("My setup"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
+    bool builds_late() const override { return true; }
 
     void on_connect(const ctl::Identity& identity) override;
     void on_disconnect() override;
@@ -129,7 +130,9 @@ private:
         quint64 generation = 0; // a stop bumps it; a late answer sees the change
     };
 
+    void prepare() override;
     void build() override;
+    void on_built() override;
     void _loaded(const Loaded& got);
     void _rebuild();
     void _refresh();
@@ -160,6 +163,8 @@ private:
     // Bumped at every disconnect: a load that comes back for an earlier connection is dropped.
     quint64 _session = 0;
     int _loads = 0;
+    // A load came while the page had no widgets yet: its rows are drawn at the first showing.
+    bool _unshown = false;
 
     QList<QPointer<Fitted>> _rows;
     QList<QPointer<slots::SlotRow>> _slot_rows;

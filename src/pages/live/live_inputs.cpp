@@ -135,7 +135,8 @@ void LivePage::_show_pad(const ctl::Reply& reply) {
     if (!changed)
         return; // a number that does not read: the whole answer is dropped
     _paint_lamps(*changed);
-    _pad_state->setText(_panel.status());
+    if (built())
+        _pad_state->setText(_panel.status());
 }
 
 void LivePage::_paint_lamps(const QStringList& keys) {

@@ -74,14 +74,23 @@ QHBoxLayout* padded(QWidget* w, int left, int top, int right, int bottom) {
 
 } // namespace
 
-void LivePage::build() {
+void LivePage::prepare() {
     _send_job = new QTimer(this);
     _send_job->setSingleShot(true);
     _send_job->setTimerType(Qt::PreciseTimer);
     connect(_send_job, &QTimer::timeout, this, [this] { _tick(); });
+    // The `pad` poll runs from connect, built or not: the lamps' state is
+    // ready when the page is first opened.
     _pad_job = new QTimer(this);
     _pad_job->setSingleShot(true);
     connect(_pad_job, &QTimer::timeout, this, [this] { _poll_pad(); });
+}
+
+void LivePage::on_built() {
+    _paint_lamps(_panel.keys());
+}
+
+void LivePage::build() {
 
     const widgets::Scroll scroll = widgets::scrollable(this);
     layout()->addWidget(scroll.area);
@@ -386,6 +395,8 @@ void LivePage::_stop() {
     // Nothing is sent on the way out: the board keeps the last line it got.
     _driving = false;
     _send_job->stop();
+    if (!built())
+        return;
     _drive->setText(QStringLiteral("Start driving"));
     _dot->set(MUTED);
     _state->setText(QStringLiteral("not driving"));
@@ -481,7 +492,8 @@ void LivePage::on_disconnect() {
     ++_pad_connection;
     _panel.clear();
     _paint_lamps(_panel.keys());
-    _pad_state->setText(_panel.status());
+    if (built())
+        _pad_state->setText(_panel.status());
 }
 
 } // namespace pages

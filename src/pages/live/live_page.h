@@ -96,9 +96,12 @@ public:
 
     // "Start driving" / "Stop".
     void toggle();
+    bool builds_late() const override { return true; }
 
 protected:
+    void prepare() override;
     void build() override;
+    void on_built() override;
 
 private:
     struct BitBox {

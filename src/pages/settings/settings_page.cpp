@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace pages {
 
 namespace {
@@ -87,8 +89,16 @@ void SettingsPage::on_disconnect() {
     ++_generation;
     _clear();
     _settings.clear();
+    _unshown.reset();
+    if (!built())
+        return;
     _empty->clear();
     _empty->hide();
+}
+
+void SettingsPage::on_built() {
+    if (_unshown)
+        _loaded(*std::exchange(_unshown, std::nullopt));
 }
 
 void SettingsPage::reload() {
@@ -135,6 +145,10 @@ void SettingsPage::_loaded(const QList<ctl::Setting>& all) {
     for (const auto& s : all)
         if (s.owner.isEmpty())
             _settings.append(s);
+    if (!built()) {
+        _unshown = all;
+        return;
+    }
 
     _clear();
     if (_settings.isEmpty()) {

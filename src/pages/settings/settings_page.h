@@ -6,6 +6,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <optional>
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -52,9 +54,11 @@ public:
     QWidget* service_holder() const { return _service_holder; }
     bool service_open() const { return _service_open; }
     void toggle_service();
+    bool builds_late() const override { return true; }
 
 protected:
     void build() override;
+    void on_built() override;
 
 private:
     void _loaded(const QList<ctl::Setting>& all);
@@ -67,6 +71,8 @@ private:
     QLabel* _empty = nullptr;
     QList<QPointer<widgets::Card>> _cards;
     QList<ctl::Setting> _settings;
+    // A list that came while the page had no widgets yet, drawn at its first showing.
+    std::optional<QList<ctl::Setting>> _unshown;
     QPushButton* _service_button = nullptr;
     QWidget* _service_holder = nullptr;
     bool _service_open = false;

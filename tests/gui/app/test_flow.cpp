@@ -2,6 +2,7 @@
 // yet, the question before losing them, the keyboard, names for screen
 // readers, and giving up a connect.
 #include "devices_page.h"
+#include "live_page.h"
 #include "page.h"
 #include "preset_card.h"
 #include "presets.h"
@@ -196,6 +197,40 @@ private Q_SLOTS:
         QTest::mouseClick(button("connect"), Qt::LeftButton);
         QVERIFY(!w->link().is_open());
         QVERIFY(dialogs.boxes.isEmpty());
+    }
+
+    // Pages other than the first build their widgets when first opened; what connect loaded
+    // for them meanwhile is there when they open, and their beats ran without them.
+    void pages_opened_late_show_what_connect_loaded() {
+        open();
+        const auto unbuilt = [&](const QString& title) -> pages::Page* {
+            for (pages::Page* p : w->page_list())
+                if (p->title() == title)
+                    return p;
+            return nullptr;
+        };
+        auto* devices = static_cast<pages::DevicesPage*>(unbuilt(QStringLiteral("My setup")));
+        auto* settings = static_cast<pages::SettingsPage*>(unbuilt(QStringLiteral("Settings")));
+        auto* live = static_cast<pages::LivePage*>(unbuilt(QStringLiteral("Test bench")));
+        QVERIFY(devices && settings && live);
+        connect_shown();
+        QVERIFY(QTest::qWaitFor([&] { return devices->loads() > 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return sent(QStringLiteral("cfg.list")); }, 10000));
+        QVERIFY(live->pad_polling());
+        for (auto* p : {static_cast<pages::Page*>(devices), static_cast<pages::Page*>(settings),
+                        static_cast<pages::Page*>(live)})
+            QVERIFY2(!p->built(), qPrintable(p->title()));
+
+        const int loads = devices->loads();
+        w->select(QStringLiteral("My setup"));
+        QVERIFY(devices->built());
+        QVERIFY(!devices->rows().isEmpty() || !devices->slot_rows().isEmpty());
+        QCOMPARE(devices->loads(), loads);
+        w->select(QStringLiteral("Settings"));
+        QVERIFY(settings->row(QStringLiteral("led brightness")) != nullptr);
+        w->select(QStringLiteral("Test bench"));
+        QVERIFY(live->built());
+        QVERIFY(live->pad_polling());
     }
 
     void keyboard() {
