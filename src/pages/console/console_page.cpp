@@ -342,11 +342,9 @@ void ConsolePage::_paste(const QString& text) {
     if (bytes.isEmpty())
         return;
     _send(bytes);
+    static_assert(PASTE_MAX == 4 * 1024, "the message names the size");
     if (full > bytes.size())
-        say(QStringLiteral("Pasted only the first %1 KB of %2 KB.")
-                .arg(PASTE_MAX / 1024)
-                .arg(full / 1024),
-            WARN);
+        say(QStringLiteral("Pasted only the first 4 KB of the clipboard's text."), WARN);
 }
 
 void ConsolePage::_send(const QByteArray& bytes) {
