@@ -189,11 +189,13 @@ void ConsolePage::build() {
         widgets::hint(frame, QStringLiteral("Click the window and type. Arrows walk the board's "
                                             "own history, Tab completes a command, Ctrl+U clears "
                                             "the line — all of it happens on the board.")),
-        1);
+        4);
+    // The hint stops at its wrap width; the buttons stand together at the right.
+    foot->addStretch(1);
     _save_btn = new QPushButton(QStringLiteral("Save session…"), frame);
     _save_btn->setObjectName(QStringLiteral("save_session"));
     connect(_save_btn, &QPushButton::clicked, this, [this] { _save(); });
-    foot->addWidget(_save_btn, 0, Qt::AlignRight | Qt::AlignBottom);
+    foot->addWidget(_save_btn, 0, Qt::AlignBottom);
     foot->addSpacing(dpi::pad(8));
     _clear_btn = new QPushButton(QStringLiteral("Clear"), frame);
     _clear_btn->setObjectName(QStringLiteral("clear"));
