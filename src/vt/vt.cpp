@@ -180,8 +180,10 @@ void Screen::_write(const std::u32string& s) {
 
 void Screen::_newline() {
     _lines.emplace_back();
-    while (static_cast<int>(_lines.size()) > _scrollback)
+    while (static_cast<int>(_lines.size()) > _scrollback) {
         _lines.pop_front();
+        ++_top;
+    }
 }
 
 QString Screen::text() const {
@@ -194,6 +196,13 @@ QString Screen::text() const {
     return out;
 }
 
+QString Screen::line(int i) const {
+    if (i < 0 || i >= static_cast<int>(_lines.size()))
+        return {};
+    const std::u32string& l = _lines[static_cast<std::size_t>(i)];
+    return QString::fromUcs4(l.data(), static_cast<qsizetype>(l.size()));
+}
+
 QStringList Screen::lines() const {
     QStringList out;
     for (const std::u32string& l : _lines)
@@ -202,6 +211,7 @@ QStringList Screen::lines() const {
 }
 
 void Screen::clear() {
+    _top += _lines.size();
     _lines.clear();
     _lines.emplace_back();
     _col = 0;

@@ -42,6 +42,13 @@ public:
 
     QStringList lines() const;
     int row() const { return static_cast<int>(_lines.size()) - 1; }
+    // Line `i` (0 is the oldest kept); empty text outside the screen.
+    QString line(int i) const;
+    // How many lines have left the screen from the top since it was made, those
+    // that `clear()` removed included: line `i` is the `top() + i`-th line the
+    // screen ever held. Only the last line ever changes once written, so a view
+    // that remembers which lines it shows can redraw just what is new.
+    quint64 top() const { return _top; }
     // In code points; may lie beyond the end of the cursor's line.
     int col() const { return _col; }
     int scrollback() const { return _scrollback; }
@@ -59,6 +66,7 @@ private:
     std::deque<std::u32string> _lines;
     int _col = 0;
     int _scrollback;
+    quint64 _top = 0;
     std::u32string _pending;
     // A high surrogate that ended the last piece, waiting for its partner.
     char16_t _surrogate = 0;

@@ -1,17 +1,26 @@
 #include "console_page.h"
 
+#include "dialogs.h"
 #include "dpi.h"
 #include "theme.h"
 #include "widgets.h"
 
+#include <algorithm>
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,11 +48,13 @@ constexpr int VIEW_MIN_LINES = 8;
 } // namespace
 
 const QMap<int, QByteArray> KEYS = {
-    {Qt::Key_Return, QByteArray("\r")},    {Qt::Key_Enter, QByteArray("\r")},
-    {Qt::Key_Backspace, QByteArray("\b")}, {Qt::Key_Delete, QByteArray("\x1b[3~")},
-    {Qt::Key_Up, QByteArray("\x1b[A")},    {Qt::Key_Down, QByteArray("\x1b[B")},
-    {Qt::Key_Right, QByteArray("\x1b[C")}, {Qt::Key_Left, QByteArray("\x1b[D")},
-    {Qt::Key_Tab, QByteArray("\t")},
+    {Qt::Key_Return, QByteArray("\r")},        {Qt::Key_Enter, QByteArray("\r")},
+    {Qt::Key_Backspace, QByteArray("\b")},     {Qt::Key_Delete, QByteArray("\x1b[3~")},
+    {Qt::Key_Up, QByteArray("\x1b[A")},        {Qt::Key_Down, QByteArray("\x1b[B")},
+    {Qt::Key_Right, QByteArray("\x1b[C")},     {Qt::Key_Left, QByteArray("\x1b[D")},
+    {Qt::Key_Tab, QByteArray("\t")},           {Qt::Key_Home, QByteArray("\x1b[H")},
+    {Qt::Key_End, QByteArray("\x1b[F")},       {Qt::Key_PageUp, QByteArray("\x1b[5~")},
+    {Qt::Key_PageDown, QByteArray("\x1b[6~")},
 };
 
 QByteArray key_bytes(const QKeyEvent& event) {
@@ -72,6 +83,34 @@ QByteArray key_bytes(const QKeyEvent& event) {
         return {};
     // A lone surrogate cannot be encoded; Qt writes a replacement for it.
     return text.toUtf8();
+}
+
+QByteArray paste_bytes(const QString& text, qsizetype* full) {
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == u'\r' || u == u'\n') {
+            // Enter is CR alone; the shell would take the LF of a CR LF as a second key.
+            clean += QLatin1Char('\r');
+            if (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (u == u'\t' || (u >= 32 && u != 0x7F && !(u >= 0x80 && u < 0xA0))) {
+            clean += text.at(i);
+        }
+        // Other controls (C0, DEL, C1) would be commands to the shell, not text.
+    }
+    QByteArray bytes = clean.toUtf8();
+    if (full != nullptr)
+        *full = bytes.size();
+    if (bytes.size() > PASTE_MAX) {
+        qsizetype cut = PASTE_MAX;
+        // A byte 10xxxxxx continues a character: cut before the character it belongs to.
+        while (cut > 0 && (static_cast<uchar>(bytes.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+    }
+    return bytes;
 }
 
 void ConsolePage::build() {
@@ -140,6 +179,8 @@ void ConsolePage::build() {
     _view->setAttribute(Qt::WA_InputMethodEnabled, false);
     _view->setTabChangesFocus(false);
     _view->installEventFilter(this);
+    // Mouse events go to the viewport, not to the view itself.
+    _view->viewport()->installEventFilter(this);
     inner->addWidget(_view, 1);
     inner->addSpacing(dpi::pad(10));
     auto* foot = new QHBoxLayout();
@@ -148,7 +189,14 @@ void ConsolePage::build() {
         widgets::hint(frame, QStringLiteral("Click the window and type. Arrows walk the board's "
                                             "own history, Tab completes a command, Ctrl+U clears "
                                             "the line — all of it happens on the board.")),
-        1);
+        4);
+    // The hint stops at its wrap width; the buttons stand together at the right.
+    foot->addStretch(1);
+    _save_btn = new QPushButton(QStringLiteral("Save session…"), frame);
+    _save_btn->setObjectName(QStringLiteral("save_session"));
+    connect(_save_btn, &QPushButton::clicked, this, [this] { _save(); });
+    foot->addWidget(_save_btn, 0, Qt::AlignBottom);
+    foot->addSpacing(dpi::pad(8));
     _clear_btn = new QPushButton(QStringLiteral("Clear"), frame);
     _clear_btn->setObjectName(QStringLiteral("clear"));
     connect(_clear_btn, &QPushButton::clicked, this, [this] { _clear(); });
@@ -169,11 +217,24 @@ bool ConsolePage::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case QEvent::KeyRelease:
             return true;
-        case QEvent::MouseButtonPress:
-            _view->setFocus(Qt::MouseFocusReason);
-            break;
         default:
             break;
+        }
+    } else if (watched == _view->viewport()) {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseButtonDblClick) {
+            _view->setFocus(Qt::MouseFocusReason);
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton)
+                return Page::eventFilter(watched, event);
+            // The middle button pastes, as in a terminal: where the system keeps a selection
+            // apart from the clipboard (X11), that selection, as every other program there does.
+            if (type == QEvent::MouseButtonRelease) {
+                const QClipboard* clip = QGuiApplication::clipboard();
+                _paste(clip->supportsSelection() ? clip->text(QClipboard::Selection)
+                                                 : clip->text());
+            }
+            return true;
         }
     }
     return Page::eventFilter(watched, event);
@@ -245,9 +306,50 @@ void ConsolePage::on_disconnect() {
 // ---------------------------------------------------------------- keys and text
 
 void ConsolePage::_key(const QKeyEvent& event) {
+    // Reading back, copying and pasting belong to the window, whether or not the shell is open.
+    // Plain Control letters stay the shell's: Shift makes these the window's own.
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const Qt::KeyboardModifiers control_shift = Qt::ControlModifier | Qt::ShiftModifier;
+    const int key = event.key();
+    if (mods == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        _view->verticalScrollBar()->triggerAction(key == Qt::Key_PageUp
+                                                      ? QAbstractSlider::SliderPageStepSub
+                                                      : QAbstractSlider::SliderPageStepAdd);
+        return;
+    }
+    if (mods == control_shift && key == Qt::Key_C) {
+        _copy();
+        return;
+    }
+    if ((mods == control_shift && key == Qt::Key_V) ||
+        (mods == Qt::ShiftModifier && key == Qt::Key_Insert)) {
+        _paste(QGuiApplication::clipboard()->text());
+        return;
+    }
     if (!link().console)
         return;
-    const QByteArray bytes = key_bytes(event);
+    _send(key_bytes(event));
+}
+
+void ConsolePage::_copy() {
+    if (_view->textCursor().hasSelection())
+        _view->copy();
+}
+
+void ConsolePage::_paste(const QString& text) {
+    if (!link().console)
+        return; // as a key would: nothing reaches a shell that does not have the port
+    qsizetype full = 0;
+    const QByteArray bytes = paste_bytes(text, &full);
+    if (bytes.isEmpty())
+        return;
+    _send(bytes);
+    static_assert(PASTE_MAX == 4 * 1024, "the message names the size");
+    if (full > bytes.size())
+        say(QStringLiteral("Pasted only the first 4 KB of the clipboard's text."), WARN);
+}
+
+void ConsolePage::_send(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return;
     QPointer<ConsolePage> self(this);
@@ -283,23 +385,103 @@ void ConsolePage::_write(const QString& text) {
 }
 
 void ConsolePage::_draw() {
-    _view->setPlainText(_screen.text());
-    // The caret sits where the shell's cursor is, so the view scrolls to it.
-    const QTextBlock last = _view->document()->lastBlock();
-    const QString line = last.text();
-    int units = 0;
-    for (int points = 0; points < _screen.col() && units < line.size(); ++points)
-        units += (line.at(units).isHighSurrogate() && units + 1 < line.size()) ? 2 : 1;
-    QTextCursor c(last);
-    c.setPosition(last.position() + units);
-    _view->setTextCursor(c);
-    _view->verticalScrollBar()->setValue(_view->verticalScrollBar()->maximum());
-    _view->ensureCursorVisible();
+    QScrollBar* vbar = _view->verticalScrollBar();
+    QScrollBar* hbar = _view->horizontalScrollBar();
+    // A person reading back stays where they are; otherwise the view follows the shell.
+    const bool follow = vbar->value() >= vbar->maximum();
+    const int was_v = vbar->value();
+    const int was_h = hbar->value();
+
+    const quint64 top = _screen.top();
+    const int count = _screen.row() + 1;
+    const quint64 shown_end = _shown_top + static_cast<quint64>(_shown);
+    int dropped = 0;
+    if (top >= shown_end) {
+        // Nothing the view holds is on the screen any more (a clear, or a flood of output).
+        _view->setPlainText(_screen.text());
+    } else {
+        // Lines the screen has let go of leave the top; the view's last line is the only one
+        // the screen may have changed since; lines after it are new. Everything else stays as
+        // it is, and so does a selection in it.
+        QTextDocument* doc = _view->document();
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        dropped = static_cast<int>(top - _shown_top);
+        if (dropped > 0) {
+            c.movePosition(QTextCursor::Start);
+            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+            c.removeSelectedText();
+        }
+        const int last = static_cast<int>(shown_end - 1 - top);
+        const QTextBlock block = doc->lastBlock();
+        const QString now = _screen.line(last);
+        const QString was = block.text();
+        if (now != was) {
+            qsizetype same = 0;
+            while (same < now.size() && same < was.size() && now.at(same) == was.at(same))
+                ++same;
+            if (same > 0 && now.at(same - 1).isHighSurrogate())
+                --same; // never half a character
+            c.setPosition(block.position() + static_cast<int>(same));
+            c.setPosition(block.position() + static_cast<int>(was.size()), QTextCursor::KeepAnchor);
+            c.insertText(now.mid(same));
+        }
+        if (last + 1 < count) {
+            QString more;
+            for (int i = last + 1; i < count; ++i) {
+                more += QLatin1Char('\n');
+                more += _screen.line(i);
+            }
+            c.movePosition(QTextCursor::End);
+            c.insertText(more);
+        }
+        c.endEditBlock();
+    }
+    _shown_top = top;
+    _shown = count;
+
+    // The caret sits where the shell's cursor is, unless it holds a person's selection.
+    if (!_view->textCursor().hasSelection()) {
+        const QTextBlock last = _view->document()->lastBlock();
+        const QString line = last.text();
+        int units = 0;
+        for (int points = 0; points < _screen.col() && units < line.size(); ++points)
+            units += (line.at(units).isHighSurrogate() && units + 1 < line.size()) ? 2 : 1;
+        QTextCursor c(last);
+        c.setPosition(last.position() + units);
+        _view->setTextCursor(c);
+    }
+    if (follow) {
+        vbar->setValue(vbar->maximum());
+        if (!_view->textCursor().hasSelection())
+            _view->ensureCursorVisible();
+    } else {
+        // The same text stays in sight: lines that left the top take the view up with them.
+        vbar->setValue(std::max(0, was_v - dropped));
+        hbar->setValue(was_h);
+    }
 }
 
 void ConsolePage::_clear() {
     _screen.clear();
     _draw();
+}
+
+void ConsolePage::_save() {
+    const QString path = app().dialogs().save_file(
+        this, QStringLiteral("Save session"), QStringLiteral("voren-session.txt"),
+        QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
+    // Written whole or not at all: a failed save leaves an earlier file as it was.
+    QByteArray data = _screen.text().toUtf8();
+    data += '\n';
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        say(QStringLiteral("Could not save the session — %1.").arg(file.errorString()), BAD);
+        return;
+    }
+    say(QStringLiteral("Saved the session to %1.").arg(QFileInfo(path).fileName()), GOOD);
 }
 
 } // namespace pages

@@ -26,6 +26,16 @@ extern const QMap<int, QByteArray> KEYS;
 // What a key sends to the shell; empty for a key that sends nothing.
 QByteArray key_bytes(const QKeyEvent& event);
 
+// The most one paste sends, in bytes. The board's shell reads every byte as a
+// keystroke; a whole log pasted by mistake would keep it busy for minutes.
+inline constexpr qsizetype PASTE_MAX = 4096;
+
+// What a paste of `text` sends: every line end (CR LF, LF or CR) one CR, as
+// Enter sends it; tab kept; every other character that prints nothing dropped;
+// UTF-8, cut to PASTE_MAX bytes at a character's edge. `full`, when given,
+// receives the size before the cut.
+QByteArray paste_bytes(const QString& text, qsizetype* full = nullptr);
+
 class ConsolePage : public Page {
     Q_OBJECT
 public:
@@ -45,6 +55,7 @@ public:
     QPushButton* open_button() const { return _open; }
     QPushButton* close_button() const { return _close; }
     QPushButton* clear_button() const { return _clear_btn; }
+    QPushButton* save_button() const { return _save_btn; }
     QLabel* state_label() const { return _state; }
     widgets::Dot* state_dot() const { return _dot; }
 
@@ -55,9 +66,13 @@ protected:
 private:
     void _key(const QKeyEvent& event);
     void _key_failed(quint64 burst, const QString& error);
+    void _send(const QByteArray& bytes);
+    void _paste(const QString& text);
+    void _copy();
     void _write(const QString& text);
     void _draw();
     void _clear();
+    void _save();
     void _closed_look();
 
     vt::Screen _screen;
@@ -65,10 +80,16 @@ private:
     QPushButton* _open = nullptr;
     QPushButton* _close = nullptr;
     QPushButton* _clear_btn = nullptr;
+    QPushButton* _save_btn = nullptr;
     widgets::Dot* _dot = nullptr;
     QLabel* _state = nullptr;
     // Chunks that arrive together are drawn once, at the end of the turn.
     bool _draw_pending = false;
+    // Which screen lines the view holds: from the `top()` number `_shown_top`,
+    // `_shown` of them. The view is edited, not replaced, so a selection in it
+    // lives through the shell's output.
+    quint64 _shown_top = 0;
+    int _shown = 1;
     // Keys go out without the window waiting. When the board stops reading,
     // the keys typed meanwhile fail together with one error, shown once:
     // each key carries the count of errors shown when it was typed.

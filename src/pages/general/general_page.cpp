@@ -4,6 +4,8 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -25,6 +27,21 @@ const QString DASH = QStringLiteral("—");
 const QHash<QString, QString> LINK = {{"offline", MUTED}, {"stale", WARN}, {"live", GOOD}};
 const QHash<QString, QString> POWER = {{"AWAKE", GOOD}, {"DARK", WARN}, {"OFF", MUTED}};
 
+// The readings each poll refreshes, by where they stand.
+const QStringList IO_METRICS = {"ma"};
+const QStringList INPUT_METRICS = {"adc1", "adc2", "pwm1", "pwm2"};
+const QStringList STATUS_METRICS = {"v12", "v5", "vdda"};
+const QStringList RUNNING_KEYS = {"link", "power", "pump", "ign", "selftest", "alerts"};
+const QStringList BUS_KEYS = {"can1", "can2", "lin"};
+
+// What a reading that has stopped coming says of itself.
+QString age_text(qint64 age_ms) {
+    const qint64 s = std::max<qint64>(0, age_ms / 1000);
+    if (s < 120)
+        return QStringLiteral("Last read %1 s ago.").arg(s);
+    return QStringLiteral("Last read %1 min ago.").arg(s / 60);
+}
+
 // Field `i` of `key`, else `def`: a field that is there but empty reads as empty.
 QString field(const GeneralPage::Table& t, const QString& key, int i, const QString& def) {
     const auto it = t.constFind(key);
@@ -39,6 +56,10 @@ void GeneralPage::build() {
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
     connect(_timer, &QTimer::timeout, this, &GeneralPage::_tick);
+    _fresh_timer = new QTimer(this);
+    _fresh_timer->setSingleShot(true);
+    connect(_fresh_timer, &QTimer::timeout, this, &GeneralPage::check_fresh);
+    _uptime.start();
 
     const auto scroll = widgets::scrollable(this);
     layout()->addWidget(scroll.area);
@@ -108,6 +129,12 @@ void GeneralPage::on_connect(const ctl::Identity&) {
 
 void GeneralPage::on_disconnect() {
     _stop();
+    // What was read belonged to that connection.
+    for (Fresh* f : {&_io, &_status}) {
+        _look(*f, -1);
+        f->at = -1;
+        f->stale = false;
+    }
     _supply->blank();
     _inputs->blank();
     _running->blank();
@@ -118,8 +145,11 @@ void GeneralPage::on_disconnect() {
 
 void GeneralPage::on_shown() {
     // Two callers (the rail and a completed connect): a running poll is left alone.
-    if (_poll == Poll::stopped)
+    if (_poll == Poll::stopped) {
+        _shown_at = _now();
         _tick();
+    }
+    _arm_fresh();
 }
 
 void GeneralPage::on_hidden() {
@@ -130,6 +160,7 @@ void GeneralPage::on_hidden() {
 
 void GeneralPage::_stop() {
     _timer->stop();
+    _fresh_timer->stop();
     ++_generation;
     _poll = Poll::stopped;
 }
@@ -247,6 +278,7 @@ void GeneralPage::apply_status(const Table& s) {
     _note->setText(notes.join(QStringLiteral("  ")));
     // An empty note takes no room under the metrics.
     _note->setVisible(!notes.isEmpty());
+    _refreshed(_status);
 }
 
 // ---------------------------------------------------------------- live readings
@@ -261,6 +293,92 @@ void GeneralPage::on_io(const ctl::Io& io) {
     _inputs->set("adc2", QString::number(io.adc2_mv), MUTED);
     _inputs->set("pwm1", QString::number(io.pwm1_us), MUTED);
     _inputs->set("pwm2", QString::number(io.pwm2_us), MUTED);
+    _refreshed(_io);
+}
+
+// ---------------------------------------------------------------- freshness
+
+qint64 GeneralPage::_now() const {
+    return _clock ? _clock() : _uptime.elapsed();
+}
+
+void GeneralPage::_refreshed(Fresh& f) {
+    f.at = _now();
+    if (f.stale) {
+        f.stale = false;
+        _look(f, -1); // the values were set live just now; the muted look and the age go
+    }
+    _arm_fresh();
+}
+
+void GeneralPage::check_fresh() {
+    const qint64 now = _now();
+    for (Fresh* f : {&_io, &_status}) {
+        if (f->at < 0)
+            continue;
+        if (!f->stale && now - std::max(f->at, _shown_at) >= f->limit_ms)
+            f->stale = true;
+        if (f->stale)
+            _look(*f, now - f->at);
+    }
+    _arm_fresh();
+}
+
+void GeneralPage::_arm_fresh() {
+    // Only while the polls run (the page in front, a board connected) can a reading go stale.
+    if (_poll == Poll::stopped) {
+        _fresh_timer->stop();
+        return;
+    }
+    const qint64 now = _now();
+    qint64 next = -1;
+    for (const Fresh* f : {&_io, &_status}) {
+        if (f->at < 0)
+            continue;
+        // A live reading is due when it would go stale; a stale one when its age, in whole
+        // seconds, next changes.
+        const qint64 due =
+            f->stale ? 1000 - (now - f->at) % 1000 : std::max(f->at, _shown_at) + f->limit_ms - now;
+        next = next < 0 ? due : std::min(next, due);
+    }
+    if (next < 0)
+        _fresh_timer->stop();
+    else
+        _fresh_timer->start(static_cast<int>(std::clamp<qint64>(next, 0, 60'000)));
+}
+
+// `age_ms` below 0: live again (the page has set the values and their kinds itself).
+void GeneralPage::_look(const Fresh& f, qint64 age_ms) {
+    const bool stale = age_ms >= 0;
+    const QString tip = stale ? age_text(age_ms) : QString();
+    const auto metrics = [&](widgets::MetricGrid* grid, const QStringList& keys) {
+        for (const QString& key : keys) {
+            widgets::Metric* m = grid->metric(key);
+            // The muted kind, and more: a muted live value is drawn in the text colour.
+            if (stale)
+                theme::set_role(m->value(), "BigMuted");
+            m->setToolTip(tip);
+        }
+    };
+    const auto readout = [&](widgets::Readout* r, const QStringList& keys) {
+        for (const QString& key : keys) {
+            if (stale && r->dot(key)->kind() != MUTED)
+                r->set(key, r->value(key)->text(), MUTED);
+            theme::set_role(r->value(key), stale ? "ValueMuted" : "Value");
+            for (QWidget* part :
+                 {static_cast<QWidget*>(r->caption(key)), static_cast<QWidget*>(r->dot(key)),
+                  static_cast<QWidget*>(r->value(key))})
+                part->setToolTip(tip);
+        }
+    };
+    if (&f == &_io) {
+        metrics(_supply, IO_METRICS);
+        metrics(_inputs, INPUT_METRICS);
+    } else {
+        metrics(_supply, STATUS_METRICS);
+        readout(_running, RUNNING_KEYS);
+        readout(_buses, BUS_KEYS);
+    }
 }
 
 } // namespace pages

@@ -3,8 +3,11 @@
 
 #include "page.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
+
+#include <functional>
 
 class QLabel;
 class QTimer;
@@ -17,6 +20,11 @@ class Readout;
 namespace pages {
 
 inline constexpr int STATUS_PERIOD_MS = 1000;
+// A reading not refreshed for this many of its poll periods no longer looks live.
+inline constexpr int STALE_PERIODS = 3;
+// The live readings come with the window's `io` poll, every 200 ms.
+inline constexpr int IO_STALE_MS = STALE_PERIODS * 200;
+inline constexpr int STATUS_STALE_MS = STALE_PERIODS * STATUS_PERIOD_MS;
 
 class GeneralPage : public Page {
     Q_OBJECT
@@ -42,6 +50,15 @@ public:
     // Shows one `status` answer.
     void apply_status(const Table& status);
 
+    // Whether the live readings (`io`) or the status readings have gone unrefreshed too long
+    // and are drawn muted, with their age as a tooltip.
+    bool io_stale() const { return _io.stale; }
+    bool status_stale() const { return _status.stale; }
+    // Looks at both ages now; the page's own timer runs it when one comes due.
+    void check_fresh();
+    // The monotonic clock ages are measured with, in milliseconds; tests set their own.
+    void set_clock(std::function<qint64()> clock) { _clock = std::move(clock); }
+
     widgets::MetricGrid* supply() const { return _supply; }
     widgets::MetricGrid* inputs() const { return _inputs; }
     widgets::Readout* running() const { return _running; }
@@ -52,6 +69,17 @@ protected:
     void build() override;
 
 private:
+    // Readings refreshed together: by the `io` poll or by the `status` poll.
+    struct Fresh {
+        int limit_ms;
+        qint64 at = -1; // when last read; -1: nothing read on this connection
+        bool stale = false;
+    };
+    void _refreshed(Fresh& f);
+    void _look(const Fresh& f, qint64 age);
+    void _arm_fresh();
+    qint64 _now() const;
+
     void _tick();
     void _schedule();
     void _stop();
@@ -64,6 +92,15 @@ private:
 
     QTimer* _timer = nullptr;
     Poll _poll = Poll::stopped;
+
+    Fresh _io{IO_STALE_MS};
+    Fresh _status{STATUS_STALE_MS};
+    // Ages count from the later of the last reading and the page coming into view: nothing
+    // is asked while it is hidden, so readings only go stale once polling has had its chance.
+    qint64 _shown_at = 0;
+    QTimer* _fresh_timer = nullptr;
+    QElapsedTimer _uptime;
+    std::function<qint64()> _clock;
     // Taken by every request; a stop bumps it, so an answer that comes back later is dropped.
     quint64 _generation = 0;
 };

@@ -5,10 +5,16 @@
 #include "state.h"
 #include "widgets.h"
 
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 
 class TestConsole : public QObject, SimWindow {
     Q_OBJECT
@@ -17,6 +23,7 @@ class TestConsole : public QObject, SimWindow {
         return static_cast<pages::ConsolePage*>(w->page(QStringLiteral("Console")));
     }
     QPlainTextEdit* view() const { return page()->view(); }
+    QString top_text() const { return view()->cursorForPosition(QPoint(0, 0)).block().text(); }
     QString last_line() const { return view()->toPlainText().split(QLatin1Char('\n')).last(); }
 
     QByteArray raw_in() const {
@@ -37,6 +44,35 @@ class TestConsole : public QObject, SimWindow {
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
         QTest::sendKeyEvent(QTest::Press, view(), Qt::Key(k), text, mods);
         QTest::sendKeyEvent(QTest::Release, view(), Qt::Key(k), text, mods);
+    }
+
+    // Feeds the shell's side straight to the screen and waits until the view shows it ending so.
+    void shell_says(const QByteArray& bytes, const QString& ends) {
+        sim->send_raw(bytes);
+        if (!QTest::qWaitFor([&] { return view()->toPlainText().endsWith(ends); }, 10000)) {
+            qWarning().noquote() << "view:" << view()->toPlainText().right(300);
+            qWarning().noquote() << "screen:" << page()->screen().text().right(300);
+            QFAIL("the view never showed it");
+        }
+    }
+    // What the shell received after `act`, up to a marker key pressed after it.
+    QByteArray sent_by(const std::function<void()>& act) {
+        sim->with_state([](boardsim::State& st) { st.raw_in.clear(); });
+        act();
+        key(Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+        if (!QTest::qWaitFor([&] { return raw_in().endsWith('z'); }, 5000))
+            return "(the marker never came)";
+        QByteArray got = raw_in();
+        got.chop(1);
+        return got;
+    }
+    // Selects `length` characters of the view's line `line` from `at`.
+    void select(int line, int at, int length) {
+        const QTextBlock b = view()->document()->findBlockByNumber(line);
+        QTextCursor c(b);
+        c.setPosition(b.position() + at);
+        c.setPosition(b.position() + at + length, QTextCursor::KeepAnchor);
+        view()->setTextCursor(c);
     }
 
     // The window, connected, with the Console in front.
@@ -97,6 +133,17 @@ private Q_SLOTS:
                             << QByteArray("\x1b[A");
         QTest::newRow("Shift+Left, no parameters") << int(Qt::Key_Left) << int(Qt::ShiftModifier)
                                                    << QString::fromUtf8("") << QByteArray("\x1b[D");
+        QTest::newRow("Home") << int(Qt::Key_Home) << none << QString() << QByteArray("\x1b[H");
+        QTest::newRow("End") << int(Qt::Key_End) << none << QString() << QByteArray("\x1b[F");
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << QString()
+                                 << QByteArray("\x1b[5~");
+        QTest::newRow("Page Down")
+            << int(Qt::Key_PageDown) << none << QString() << QByteArray("\x1b[6~");
+        QTest::newRow("Shift+Page Up scrolls, sends nothing")
+            << int(Qt::Key_PageUp) << int(Qt::ShiftModifier) << QString() << QByteArray();
+        QTest::newRow("Ctrl+Shift+C copies, sends nothing")
+            << int(Qt::Key_C) << int(Qt::ControlModifier | Qt::ShiftModifier)
+            << QString::fromUtf8("\x03") << QByteArray();
         QTest::newRow("Tab") << int(Qt::Key_Tab) << none << QString::fromUtf8("\t")
                              << QByteArray("\t");
         QTest::newRow("Ctrl+U") << int(Qt::Key_U) << ctrl << QString::fromUtf8("\x15")
@@ -124,6 +171,179 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(raw_in().endsWith('z'), 5000);
         QCOMPARE(raw_in(), sent + "z");
         QVERIFY(view()->hasFocus()); // Tab included: the key never moves the focus
+    }
+
+    void paste_filter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<int>("full");
+        QTest::newRow("line ends become one CR each")
+            << QStringLiteral("a\r\nb\nc\rd\r\n\r\ne") << QByteArray("a\rb\rc\rd\r\re") << 10;
+        QTest::newRow("controls dropped, tab kept")
+            << QStringLiteral("x\x01y\x1b[2J\tz\x7f\u0085!") << QByteArray("xy[2J\tz!") << 8;
+        QTest::newRow("non-ASCII as UTF-8")
+            << QStringLiteral("é€") << QByteArray("\xc3\xa9\xe2\x82\xac") << 5;
+        const QString four_kb(pages::PASTE_MAX, QLatin1Char('a'));
+        QTest::newRow("exactly 4 KB whole") << four_kb << four_kb.toLatin1() << 4096;
+        QTest::newRow("cut at 4 KB")
+            << four_kb + QStringLiteral("bc") << four_kb.toLatin1() << 4098;
+        // "é" would take bytes 4096 and 4097: it goes whole, not half.
+        const QString almost(pages::PASTE_MAX - 1, QLatin1Char('a'));
+        QTest::newRow("never half a character")
+            << almost + QStringLiteral("é") << almost.toLatin1() << 4097;
+    }
+    void paste_filter() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, sent);
+        QFETCH(int, full);
+        qsizetype size = -1;
+        QCOMPARE(pages::paste_bytes(text, &size), sent);
+        QCOMPARE(int(size), full);
+    }
+
+    void paste_reaches_the_shell_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+Shift+V") << "ctrl+shift+v";
+        QTest::newRow("Shift+Insert") << "shift+insert";
+        QTest::newRow("middle button") << "middle";
+    }
+    void paste_reaches_the_shell() {
+        QFETCH(QString, how);
+        open_console();
+        QGuiApplication::clipboard()->setText(
+            QStringLiteral("echo one\x07\ttwo\r\necho three\nec"));
+        const QByteArray got = sent_by([&] {
+            if (how == QLatin1String("ctrl+shift+v"))
+                key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x16"));
+            else if (how == QLatin1String("shift+insert"))
+                key(Qt::Key_Insert, Qt::ShiftModifier);
+            else
+                QTest::mouseClick(view()->viewport(), Qt::MiddleButton);
+        });
+        QCOMPARE(got, QByteArray("echo one\ttwo\recho three\rec"));
+        // The shell ran both lines; what it has not seen an Enter for waits on the prompt line.
+        QTRY_VERIFY_WITH_TIMEOUT(view()->toPlainText().contains(QLatin1String("\nthree\n")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("voren> ecz"), 5000);
+        QCOMPARE(w->message(), QStringLiteral("The console has the port.")); // nothing to say
+        QCOMPARE(w->front(), page()); // no window shortcut took the key
+    }
+
+    void long_paste_is_cut() {
+        open_console();
+        QString text(6000, QLatin1Char('k'));
+        QGuiApplication::clipboard()->setText(text);
+        const QByteArray got = sent_by([&] {
+            key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x16"));
+        });
+        QCOMPARE(got, QByteArray(4096, 'k'));
+        QCOMPARE(w->message(),
+                 QStringLiteral("Pasted only the first 4 KB of the clipboard's text."));
+        QCOMPARE(w->message_kind(), QStringLiteral("warn"));
+    }
+
+    void paste_while_closed_sends_nothing() {
+        open_console(false);
+        QGuiApplication::clipboard()->setText(QStringLiteral("reset\r"));
+        sim->clear_received();
+        key(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x16"));
+        QTest::mouseClick(view()->viewport(), Qt::MiddleButton);
+        QVERIFY(w->link().request(QStringLiteral("hello")).ok);
+        for (const QString& l : sim->received())
+            QVERIFY2(!l.contains(QLatin1String("reset")), qPrintable(l));
+    }
+
+    void selection_survives_output() {
+        open_console();
+        shell_says("\r\nalpha beta gamma\r\nvoren> ", QStringLiteral("gamma\nvoren> "));
+        const int line = view()->document()->blockCount() - 2;
+        select(line, 6, 4);
+        QCOMPARE(view()->textCursor().selectedText(), QStringLiteral("beta"));
+
+        // The shell redraws only the prompt line.
+        QTest::keyClicks(view(), QStringLiteral("ver"));
+        key(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+        QTRY_COMPARE_WITH_TIMEOUT(last_line(), QStringLiteral("voren> ve"), 5000);
+        QCOMPARE(view()->textCursor().selectedText(), QStringLiteral("beta"));
+        QCOMPARE(view()->textCursor().block().blockNumber(), line);
+
+        // Ctrl+Shift+C copies it and sends nothing.
+        QGuiApplication::clipboard()->clear();
+        const QByteArray got = sent_by([&] {
+            key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x03"));
+        });
+        QCOMPARE(got, QByteArray());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
+
+        // New lines, and enough of them that old lines leave the top: the same text stays
+        // selected.
+        QByteArray first, second;
+        for (int i = 0; i < 2100; ++i)
+            (i < 1050 ? first : second) += "filler " + QByteArray::number(i) + "\r\n";
+        shell_says("\r\n" + first, QStringLiteral("filler 1049\n"));
+        select(view()->document()->blockCount() - 40, 0, 11); // "filler 10xx"
+        const QString chosen = view()->textCursor().selectedText();
+        QVERIFY(chosen.startsWith(QLatin1String("filler 10")));
+        shell_says(second + "voren> ", QStringLiteral("filler 2099\nvoren> "));
+        QCOMPARE(view()->document()->blockCount(), vt::SCROLLBACK);
+        QCOMPARE(view()->textCursor().selectedText(), chosen);
+        QCOMPARE(view()->toPlainText(), page()->screen().text());
+    }
+
+    void shift_page_keys_scroll_the_view() {
+        open_console();
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += "row " + QByteArray::number(i) + "\r\n";
+        shell_says(lines + "voren> ", QStringLiteral("row 299\nvoren> "));
+        QScrollBar* bar = view()->verticalScrollBar();
+        QCOMPARE(bar->value(), bar->maximum());
+
+        const QByteArray got = sent_by([&] { key(Qt::Key_PageUp, Qt::ShiftModifier); });
+        QCOMPARE(got, QByteArray());
+        const int up = bar->value();
+        QVERIFY2(up < bar->maximum() - 5, qPrintable(QString::number(up)));
+
+        // Output meanwhile leaves a person reading back where they are.
+        const QString top_line = top_text();
+        shell_says("\r\nmore\r\nvoren> ", QStringLiteral("more\nvoren> "));
+        QCOMPARE(top_text(), top_line);
+
+        key(Qt::Key_PageDown, Qt::ShiftModifier);
+        key(Qt::Key_PageDown, Qt::ShiftModifier);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void save_session() {
+        open_console();
+        QByteArray lines;
+        for (int i = 0; i < 2500; ++i)
+            lines += "log " + QByteArray::number(i) + "\r\n";
+        shell_says(lines + "voren> ", QStringLiteral("log 2499\nvoren> "));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("bench.txt"));
+
+        dialogs.file.clear(); // cancelled: nothing written, nothing said
+        QTest::mouseClick(page()->save_button(), Qt::LeftButton);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(w->message(), QStringLiteral("The console has the port."));
+
+        dialogs.file = path;
+        QTest::mouseClick(page()->save_button(), Qt::LeftButton);
+        QCOMPARE(w->message(), QStringLiteral("Saved the session to bench.txt."));
+        QCOMPARE(w->message_kind(), QStringLiteral("good"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        // The scrollback's oldest kept line through to the prompt, as the screen holds them.
+        QCOMPARE(saved, page()->screen().text().toUtf8() + "\n");
+        QVERIFY(saved.startsWith("log 501\n"));
+        QVERIFY(saved.endsWith("log 2499\nvoren> \n"));
+
+        dialogs.file = dir.filePath(QStringLiteral("no such folder/bench.txt"));
+        QTest::mouseClick(page()->save_button(), Qt::LeftButton);
+        QVERIFY2(w->message().startsWith(QStringLiteral("Could not save the session — ")),
+                 qPrintable(w->message()));
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
     }
 
     void keys_while_closed_send_nothing() {

@@ -74,6 +74,28 @@ class TestGeneral : public QObject, SimWindow {
         return p->running()->value("selftest")->text() != QStringLiteral("—");
     }
 
+    // What an entry's pointer shows: the metric's, or the readout value's, tooltip.
+    static QString tip(GeneralPage* p, const QString& where) {
+        const auto [area, key] = std::pair{where.section(':', 0, 0), where.section(':', 1)};
+        if (area == QLatin1String("running") || area == QLatin1String("buses"))
+            return (area == QLatin1String("running") ? p->running() : p->buses())
+                ->value(key)
+                ->toolTip();
+        return (area == QLatin1String("supply") ? p->supply() : p->inputs())
+            ->metric(key)
+            ->toolTip();
+    }
+    // The colour a value is drawn in.
+    static QColor ink(GeneralPage* p, const QString& where) {
+        const auto [area, key] = std::pair{where.section(':', 0, 0), where.section(':', 1)};
+        QLabel* l = area == QLatin1String("running")  ? p->running()->value(key)
+                    : area == QLatin1String("buses")  ? p->buses()->value(key)
+                    : area == QLatin1String("supply") ? p->supply()->metric(key)->value()
+                                                      : p->inputs()->metric(key)->value();
+        l->ensurePolished();
+        return l->palette().color(QPalette::WindowText);
+    }
+
     // Text and kind of an entry: "running:key", "buses:key", "supply:key" or "inputs:key".
     static QPair<QString, QString> entry(GeneralPage* p, const QString& where) {
         const auto [area, key] = std::pair{where.section(':', 0, 0), where.section(':', 1)};
@@ -415,6 +437,105 @@ private Q_SLOTS:
         QCOMPARE(p->supply()->metric("ma")->unit()->text(), QStringLiteral("mA"));
         QCOMPARE(p->inputs()->metric("pwm1")->unit()->text(), QStringLiteral("µs"));
         QCOMPARE(p->rail_note()->text(), QString());
+    }
+
+    void readings_not_refreshed_go_muted() {
+        QCOMPARE(pages::IO_STALE_MS, pages::STALE_PERIODS * app::IO_PERIOD_MS);
+        sim->with_state([](boardsim::State& s) { s.rails.curmon = true; });
+        open();
+        GeneralPage* p = general(*w);
+        qint64 now = 100'000;
+        p->set_clock([&now] { return now; });
+        connect_ok(*w);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(p), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(entry(p, "supply:ma").second, QStringLiteral("good"), 5000);
+        const QColor live = ink(p, "inputs:adc1");
+        const QStringList io{"supply:ma", "inputs:adc1", "inputs:pwm2"};
+        const QStringList status{"supply:v12", "supply:vdda", "running:power", "running:link",
+                                 "buses:can1"};
+        QHash<QString, QString> text;
+        for (const QString& where : io + status) {
+            QCOMPARE(tip(p, where), QString());
+            text[where] = entry(p, where).first;
+        }
+        QCOMPARE(entry(p, "supply:v12").second, QStringLiteral("good"));
+        QCOMPARE(entry(p, "buses:can1").second, QStringLiteral("good"));
+
+        // The board stops answering; the link stays open.
+        sim->set_drop_replies(true);
+        QTest::qWait(300); // answers already on their way arrive
+        const QColor muted = QColor(theme::DARK["muted"]);
+
+        now += pages::IO_STALE_MS - 1;
+        p->check_fresh();
+        QVERIFY(!p->io_stale());
+        now += 1; // three io periods without a reading
+        p->check_fresh();
+        QVERIFY(p->io_stale());
+        QVERIFY(!p->status_stale());
+        now += 2000;
+        p->check_fresh();
+        for (const QString& where : io) {
+            QCOMPARE(entry(p, where), (QPair<QString, QString>{text[where], "muted"}));
+            QCOMPARE(ink(p, where), muted);
+            QCOMPARE(tip(p, where), QStringLiteral("Last read 2 s ago."));
+        }
+        QCOMPARE(entry(p, "supply:v12").second, QStringLiteral("good"));
+        QCOMPARE(tip(p, "supply:v12"), QString());
+
+        now += pages::STATUS_STALE_MS - pages::IO_STALE_MS - 2000; // three status periods
+        p->check_fresh();
+        QVERIFY(p->status_stale());
+        now += 7400;
+        p->check_fresh();
+        for (const QString& where : status) {
+            QCOMPARE(entry(p, where), (QPair<QString, QString>{text[where], "muted"}));
+            QCOMPARE(ink(p, where), muted);
+            QCOMPARE(tip(p, where), QStringLiteral("Last read 10 s ago."));
+        }
+
+        // Answers again: live at once, tooltips gone.
+        sim->set_drop_replies(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->io_stale() && !p->status_stale(), 10000);
+        QCOMPARE(entry(p, "supply:ma").second, QStringLiteral("good"));
+        QCOMPARE(entry(p, "supply:v12").second, QStringLiteral("good"));
+        QCOMPARE(entry(p, "buses:can1").second, QStringLiteral("good"));
+        for (const QString& where : io + status)
+            QCOMPARE(tip(p, where), QString());
+        QCOMPARE(ink(p, "inputs:adc1"), live);
+        QVERIFY(ink(p, "running:power") != muted);
+
+        // Nothing is asked while the page is hidden: back in front, readings get their
+        // periods before they count as stale.
+        w->select("Settings");
+        now += 60'000;
+        w->select("General");
+        p->check_fresh();
+        QVERIFY(!p->io_stale());
+        QVERIFY(!p->status_stale());
+    }
+
+    void the_page_notices_by_itself() {
+        open();
+        connect_ok(*w);
+        GeneralPage* p = general(*w);
+        QTRY_VERIFY_WITH_TIMEOUT(entry(p, "inputs:adc1").first != QStringLiteral("—"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(p), 5000);
+        sim->set_drop_replies(true);
+        // Nobody calls check_fresh: the page's own timer does, on the real clock.
+        QTRY_VERIFY_WITH_TIMEOUT(p->io_stale(), 3000);
+        QVERIFY(tip(p, "inputs:adc1").startsWith(QLatin1String("Last read ")));
+        QTRY_VERIFY_WITH_TIMEOUT(p->status_stale(), 6000);
+        sim->set_drop_replies(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!p->io_stale() && !p->status_stale(), 10000);
+
+        // A disconnect takes the old readings, and their age, with it.
+        sim->set_drop_replies(true);
+        QTRY_VERIFY_WITH_TIMEOUT(p->io_stale(), 3000);
+        w->disconnect_board();
+        QVERIFY(!p->io_stale());
+        QCOMPARE(tip(p, "inputs:adc1"), QString());
+        QCOMPARE(entry(p, "inputs:adc1"), (QPair<QString, QString>{"—", "muted"}));
     }
 
     void status_line_read_before_a_disconnect_is_not_shown_after_it() {

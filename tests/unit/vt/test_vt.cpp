@@ -31,6 +31,7 @@ private Q_SLOTS:
     void endless_sequence_is_dropped();
     void long_sequence_does_not_depend_on_the_cut();
     void clear_keeps_held_text();
+    void clear_moves_the_top_past_every_line();
     void scrollback_limit_data();
     void scrollback_limit();
     void fresh_screen_is_empty();
@@ -196,6 +197,16 @@ void TestVt::long_sequence_does_not_depend_on_the_cut() {
     }
 }
 
+void TestVt::clear_moves_the_top_past_every_line() {
+    vt::Screen screen;
+    screen.feed("a\r\nb\r\nc");
+    QCOMPARE(screen.top(), quint64(0));
+    screen.clear();
+    // None of the three is on the screen any more, not even the cursor's line.
+    QCOMPARE(screen.top(), quint64(3));
+    QCOMPARE(screen.line(0), QString());
+}
+
 void TestVt::clear_keeps_held_text() {
     vt::Screen screen;
     screen.feed("abc");
@@ -235,6 +246,10 @@ void TestVt::scrollback_limit() {
     QCOMPARE(screen.row(), kept - 1);
     if (kept > 1)
         QCOMPARE(lines[kept - 2], QString::number(count));
+    // Lines are numbered for good: the first kept is the one fed as number top() + 1.
+    QCOMPARE(screen.top(), quint64(count + 1 - kept));
+    QCOMPARE(screen.line(0), lines.first());
+    QCOMPARE(screen.line(kept), QString());
     // The cursor still writes on the last line after the drops.
     screen.feed("x");
     QCOMPARE(screen.lines().last(), QStringLiteral("x"));
