@@ -227,13 +227,10 @@ bool ConsolePage::eventFilter(QObject* watched, QEvent* event) {
             _view->setFocus(Qt::MouseFocusReason);
             if (static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton)
                 return Page::eventFilter(watched, event);
-            // The middle button pastes, as in a terminal: where the system keeps a selection
-            // apart from the clipboard (X11), that selection, as every other program there does.
-            if (type == QEvent::MouseButtonRelease) {
-                const QClipboard* clip = QGuiApplication::clipboard();
-                _paste(clip->supportsSelection() ? clip->text(QClipboard::Selection)
-                                                 : clip->text());
-            }
+            // The middle button pastes the clipboard, the same text as Ctrl+Shift+V, so what
+            // reaches the shell never depends on which way the user pasted.
+            if (type == QEvent::MouseButtonRelease)
+                _paste(QGuiApplication::clipboard()->text());
             return true;
         }
     }
