@@ -2,6 +2,8 @@
 // the wire, the shell's redraws on the screen, and the port given back.
 #include "../app/sim_window.h"
 #include "console_page.h"
+#include "devices_page.h"
+#include "settings_page.h"
 #include "state.h"
 #include "widgets.h"
 
@@ -83,6 +85,13 @@ class TestConsole : public QObject, SimWindow {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         connect_ok();
+        // What connect loads for My setup and Settings is read first; a session opened in the
+        // middle of it would cut those loads short with their own report.
+        auto* devices = static_cast<pages::DevicesPage*>(w->page(QStringLiteral("My setup")));
+        auto* board_settings =
+            static_cast<pages::SettingsPage*>(w->page(QStringLiteral("Settings")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return devices->loads() > 0 && !board_settings->rows().isEmpty(); }, 10000));
         w->select(QStringLiteral("Console"));
         if (!session)
             return;
