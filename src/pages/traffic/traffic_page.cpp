@@ -5,6 +5,7 @@
 #include "theme.h"
 #include "version.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -76,6 +77,9 @@ void TrafficPage::build() {
                         theme::colour_of(this, theme::MUTED));
     _table = new QTableView(this);
     _table->setObjectName(QStringLiteral("traffic_table"));
+    _table->setAccessibleName(QStringLiteral("Lines sent and received"));
+    if (auto* corner = _table->findChild<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Select every line"));
     _table->setModel(_model);
     _table->setWordWrap(false);
     _table->setShowGrid(false);
