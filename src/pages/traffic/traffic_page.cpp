@@ -46,6 +46,7 @@ void TrafficPage::build() {
     _health = new QLabel(strip);
     _health->setObjectName(QStringLiteral("traffic_counts"));
     _health->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _health->setWordWrap(true);
     _telemetry = new QLabel(strip);
     _telemetry->setObjectName(QStringLiteral("traffic_telemetry"));
     theme::set_role(_telemetry, "PanelMuted");
@@ -100,6 +101,17 @@ void TrafficPage::build() {
     h->setSectionResizeMode(TrafficModel::TEXT, QHeaderView::Stretch);
     box->addWidget(_table, 1);
 
+    // Follows new lines while the user keeps to the bottom; a scroll up
+    // holds the view where it is.
+    QScrollBar* bar = _table->verticalScrollBar();
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
+        QTimer::singleShot(0, this, [this, bar] { _follow = bar->value() >= bar->maximum(); });
+    });
+    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar](int v) {
+        if (v >= bar->maximum())
+            _follow = true;
+    });
+
     _timer = new QTimer(this);
     _timer->setInterval(READ_PERIOD_MS);
     connect(_timer, &QTimer::timeout, this, &TrafficPage::read_now);
@@ -147,8 +159,7 @@ void TrafficPage::_set_paused(bool on) {
 }
 
 void TrafficPage::read_now() {
-    QScrollBar* bar = _table->verticalScrollBar();
-    const bool at_bottom = bar->value() >= bar->maximum();
+    const bool at_bottom = _follow;
     const vlink::TrafficSnapshot snap = link().traffic().snapshot(_next);
     _next = _model->take(snap);
     _show_health(snap);

@@ -69,6 +69,7 @@ private:
     QTimer* _timer = nullptr;
     bool _shown = false;
     bool _paused = false;
+    bool _follow = true;
     std::uint64_t _next = 0;
     vlink::TrafficCounters _last_counters;
     // Telemetry lines per second, measured over at least a second.
