@@ -5,6 +5,8 @@
 //              over a pseudo-terminal, answered by a minimal peer thread
 //   link+peer  Link::request("io") against the same minimal peer
 //   link+sim   Link::request("io") against the simulated board
+//   rec off    link+peer with the traffic recorder switched off, to set
+//              against link+peer (recorder on, as always in the program)
 //
 // Then, with the link connected to the simulated board and nothing to say,
 // every thread's context switches over two seconds; and the main thread's
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
     link.open(sim.device());
     auto sim_once = [&](int) { link.request(ctl::verb::IO); };
 
-    std::vector<double> floor_us, peer_us, sim_us;
+    std::vector<double> floor_us, peer_us, sim_us, off_us;
     for (int i = 0; i < WARMUP; ++i) {
         floor_once(i);
         peer_once(i);
@@ -191,6 +193,10 @@ int main(int argc, char** argv) {
             timed(peer_once, i, peer_us);
         for (int i = 0; i < BLOCK; ++i)
             timed(sim_once, i, sim_us);
+        peer_link.set_recording(false);
+        for (int i = 0; i < BLOCK; ++i)
+            timed(peer_once, i, off_us);
+        peer_link.set_recording(true);
     }
     // The minimal peers stop before the idle count.
     peer_link.close();
@@ -201,11 +207,18 @@ int main(int argc, char** argv) {
     report("floor", floor_us);
     report("link+peer", peer_us);
     report("link+sim", sim_us);
+    report("rec off", off_us);
     std::printf("(%d rounds each, in alternating blocks of %d)\n", ROUNDS, BLOCK);
     std::printf("ratio link+sim / floor:  %.2f median, %.2f quietest block\n",
                 median_us(sim_us) / median_us(floor_us), quiet_us(sim_us) / quiet_us(floor_us));
     std::printf("ratio link+peer / floor: %.2f median, %.2f quietest block\n",
                 median_us(peer_us) / median_us(floor_us), quiet_us(peer_us) / quiet_us(floor_us));
+
+    std::printf("ratio recorder on / off (link+peer): %.3f median, %.3f quietest block\n",
+                median_us(peer_us) / median_us(off_us), quiet_us(peer_us) / quiet_us(off_us));
+    std::printf("traffic record %zu bytes, full ring of %d: %zu bytes\n",
+                sizeof(vlink::TrafficRecord), vlink::TRAFFIC_CAPACITY,
+                sizeof(vlink::TrafficRecord) * size_t(vlink::TRAFFIC_CAPACITY));
 
     // Idle: connected, a worker waiting, nothing to do.
     for (const auto& [tid, s] : sample_threads())

@@ -10,6 +10,7 @@
 #include "session.h"
 #include "settings_page.h"
 #include "theme.h"
+#include "traffic_page.h"
 #include "update_page.h"
 #include "version.h"
 #include "widgets.h"
@@ -110,6 +111,7 @@ App::App(Seams seams) : _seams(std::move(seams)) {
     _add_page(new pages::LivePage(*this, _pages_host));
     _add_page(new pages::ConsolePage(*this, _pages_host));
     _add_page(new pages::UpdatePage(*this, _pages_host));
+    _add_page(new pages::TrafficPage(*this, _pages_host));
 
     grid->addWidget(_build_action_bar(central), 2, 1);
     _gate = _build_gate(area);
@@ -306,7 +308,7 @@ void App::_add_page(pages::Page* page) {
     connect(item, &RailItem::clicked, this, &App::select);
     static_cast<QVBoxLayout*>(rail->layout())->addWidget(item);
     _rail_items.append(item);
-    if (_pages.size() == 6)
+    if (_pages.size() == 7)
         static_cast<QVBoxLayout*>(rail->layout())->addStretch(1);
 }
 
@@ -315,6 +317,13 @@ void App::_add_page(pages::Page* page) {
 void App::say(const QString& text, const QString& kind) {
     _toast->say(text, kind);
     Q_EMIT said(text, kind);
+}
+
+QStringList App::message_history() const {
+    QStringList out;
+    for (const auto& r : _toast->history())
+        out << QStringLiteral("%1  %2  %3").arg(r.at.toString(Qt::ISODate), r.kind, r.text);
+    return out;
 }
 
 QString App::message() const {

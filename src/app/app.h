@@ -69,6 +69,7 @@ public:
 
     QList<vlink::PortInfo> scan_ports() const override;
     QString catalogue() const override { return _settings.catalogue; }
+    QStringList message_history() const override;
     void changed(const QString& what) override;
     bool settle_unsaved(std::function<void()> go_on) override;
     // What changed since the last ok save, newest last.

@@ -74,6 +74,7 @@ QList<Command> setting_commands(); // get, set, save, restart
 QList<Command> rig_commands();     // backup, apply
 QList<Command> update_commands();  // update
 QList<Command> send_commands();    // send
+QList<Command> report_commands();  // report
 
 // Parses the command line and runs the command; returns the exit status.
 int run(const QStringList& arguments);

@@ -1,4 +1,5 @@
 #include "link.h"
+#include "traffic.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -102,9 +103,21 @@ private:
 // Told the outcome of one write: the error text, or nothing when written.
 using WriteDone = std::function<void(const std::optional<QString>&)>;
 
+// What a write is, for the traffic record.
+enum class Out : std::uint8_t {
+    Line,         // recorded as it is
+    Telemetry,    // counted only
+    Private,      // console keys and the handover line: never recorded
+    ConsoleStart, // the handover line: recorded as the console taking the port
+    ConsoleEnd,   // the V1 line that takes the port back
+    Timeout,      // nothing to write: a request ran out of time (bytes: verb)
+};
+
 struct WriteJob {
     QByteArray bytes;
     WriteDone done;
+    Out out = Out::Line;
+    int seq = 0;
 };
 
 // Inbox entries that no reply line can produce: the request's own line was
@@ -124,7 +137,7 @@ public:
         std::lock_guard g(sm);
         return session;
     }
-    void route(const QString& line);
+    void route(const char* raw, int len);
     void reap();
     // Waits, at most `ms`, for closed sessions to let go of their ports.
     void await_release(int ms);
@@ -144,6 +157,9 @@ public:
 
     mutable std::mutex hm;
     QString handover = DEFAULT_HANDOVER;
+
+    // Written only on the I/O thread.
+    Traffic traffic;
 };
 
 class IoThread;
@@ -157,6 +173,11 @@ public:
     // `stalled` says the time ran out (the bytes are then discarded).
     std::optional<QString> write_now(const QByteArray& bytes, bool* stalled = nullptr);
     void drain_writes();
+    // Writes one job (or notes it, for a time-out) and records it; returns
+    // the outcome, `stalled` as for write_now.
+    std::optional<QString> carry_out(const WriteJob& job, bool* stalled = nullptr);
+    // The console held the port when its session ended.
+    bool in_console_session() const { return _console_session; }
 
 private:
     void _discard_output();
@@ -172,6 +193,7 @@ private:
     QByteArray _buffer;
     QStringDecoder _console_text{QStringDecoder::Utf8};
     bool _in_console = false;
+    bool _console_session = false;
     bool _reading = false;
     bool _ended = false;
 };
@@ -202,9 +224,10 @@ public:
     // Hands the bytes to the I/O thread and returns at once; `done` hears the
     // outcome. Returns the refusal (and calls nothing) when the port takes no
     // writes.
-    std::optional<QString> queue(const QByteArray& bytes, WriteDone done);
+    std::optional<QString> queue(const QByteArray& bytes, WriteDone done, Out out = Out::Line,
+                                 int seq = 0);
     // The same, waiting for the outcome.
-    std::optional<QString> write(const QByteArray& bytes);
+    std::optional<QString> write(const QByteArray& bytes, Out out = Out::Line);
     bool on_own_thread() const { return QThread::currentThread() == &thread; }
     // Ends the write queue; what is still queued fails with `reason`.
     void refuse_writes(const QString& reason);
@@ -236,10 +259,11 @@ void Session::refuse_writes(const QString& reason) {
         left.swap(writes);
     }
     for (auto& w : left)
-        w.done(refusal);
+        if (w.done)
+            w.done(refusal);
 }
 
-std::optional<QString> Session::queue(const QByteArray& bytes, WriteDone done) {
+std::optional<QString> Session::queue(const QByteArray& bytes, WriteDone done, Out out, int seq) {
     if (on_own_thread()) {
         // A hook writing: queueing would wait for ourselves.
         IoPort* port;
@@ -251,13 +275,15 @@ std::optional<QString> Session::queue(const QByteArray& bytes, WriteDone done) {
         }
         if (!port)
             return why;
-        done(port->write_now(bytes));
+        const auto outcome = port->carry_out(WriteJob{bytes, {}, out, seq});
+        if (done)
+            done(outcome);
         return std::nullopt;
     }
     std::lock_guard g(m);
     if (!accepting)
         return refusal;
-    writes.push_back(WriteJob{bytes, std::move(done)});
+    writes.push_back(WriteJob{bytes, std::move(done), out, seq});
     if (writes.size() == 1) {
         IoPort* port = io;
         QMetaObject::invokeMethod(
@@ -266,11 +292,11 @@ std::optional<QString> Session::queue(const QByteArray& bytes, WriteDone done) {
     return std::nullopt;
 }
 
-std::optional<QString> Session::write(const QByteArray& bytes) {
+std::optional<QString> Session::write(const QByteArray& bytes, Out out) {
     auto outcome = std::make_shared<std::promise<std::optional<QString>>>();
     auto f = outcome->get_future();
-    if (auto refused =
-            queue(bytes, [outcome](const std::optional<QString>& e) { outcome->set_value(e); }))
+    if (auto refused = queue(
+            bytes, [outcome](const std::optional<QString>& e) { outcome->set_value(e); }, out))
         return refused;
     // Always answered: by the I/O thread, or by refuse_writes when it ends.
     return f.get();
@@ -300,6 +326,8 @@ void IoThread::run() {
         _s->opened.set_value(true);
         exec();
         _s->refuse_writes(NOT_CONNECTED);
+        if (io.in_console_session())
+            _s->d->traffic.console(false);
     }
     port.close();
 }
@@ -387,8 +415,9 @@ void IoPort::drain_writes() {
             _s->writes.pop_front();
         }
         bool stalled = false;
-        const std::optional<QString> outcome = write_now(job.bytes, &stalled);
-        job.done(outcome);
+        const std::optional<QString> outcome = carry_out(job, &stalled);
+        if (job.done)
+            job.done(outcome);
         if (!stalled)
             continue;
         // The board stopped reading. Whatever queued up meanwhile would go out
@@ -400,8 +429,39 @@ void IoPort::drain_writes() {
             behind.swap(_s->writes);
         }
         for (auto& w : behind)
-            w.done(outcome);
+            if (w.done)
+                w.done(outcome);
     }
+}
+
+std::optional<QString> IoPort::carry_out(const WriteJob& job, bool* stalled) {
+    Traffic& t = _s->d->traffic;
+    if (job.out == Out::Timeout) {
+        if (stalled)
+            *stalled = false;
+        t.timed_out(job.seq, job.bytes);
+        return std::nullopt;
+    }
+    const std::optional<QString> outcome = write_now(job.bytes, stalled);
+    if (job.out == Out::ConsoleStart) {
+        _console_session = true;
+        t.console(true);
+    }
+    if (outcome) {
+        // The bytes of a private write never reach the record, not even as
+        // the failed line.
+        const bool shown = job.out == Out::Line || job.out == Out::Telemetry;
+        t.write_failed(shown ? job.bytes : QByteArray(), *outcome);
+    } else if (job.out == Out::Line) {
+        t.sent(job.bytes);
+    } else if (job.out == Out::Telemetry) {
+        t.telemetry();
+    }
+    if (job.out == Out::ConsoleEnd && _console_session) {
+        _console_session = false;
+        t.console(false);
+    }
+    return outcome;
 }
 
 void IoPort::_on_error(QSerialPort::SerialPortError error) {
@@ -476,28 +536,36 @@ void IoPort::_assemble(const QByteArray& chunk) {
     qsizetype from = 0;
     qsizetype nl;
     while ((nl = _buffer.indexOf('\n', from)) >= 0) {
-        QString line = QString::fromUtf8(_buffer.constData() + from, nl - from);
+        qsizetype end = nl;
+        while (end > from && _buffer.at(end - 1) == '\r')
+            --end;
+        _s->d->route(_buffer.constData() + from, int(end - from));
         from = nl + 1;
-        while (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        _s->d->route(line);
         if (_s->stopping)
             break;
     }
     _buffer.remove(0, from);
-    if (_buffer.size() > LINE_MAX_BYTES)
+    if (_buffer.size() > LINE_MAX_BYTES) {
+        _s->d->traffic.received(_buffer.constData(), int(_buffer.size()), Kind::Dropped,
+                                ReplyKind::None, Why::Overlong);
         _buffer.clear();
+    }
 }
 
-void LinkImpl::route(const QString& line) {
+void LinkImpl::route(const char* raw, int len) {
+    const auto drop = [&](Why why) {
+        traffic.received(raw, len, Kind::Dropped, ReplyKind::None, why);
+    };
     try {
-        if (line.isEmpty())
+        if (len <= 0)
             return;
+        const QString line = QString::fromUtf8(raw, len);
         if (ctl::is_reply(line)) {
             ctl::ParsedReply p;
             try {
                 p = ctl::parse_reply(line);
             } catch (const ctl::ProtocolError&) {
+                drop(Why::Garbage);
                 return;
             }
             std::shared_ptr<Inbox> box;
@@ -507,11 +575,20 @@ void LinkImpl::route(const QString& line) {
                 if (it != pending.end())
                     box = it->second;
             }
-            if (box)
-                box->put(Entry{p.kind, p.fields});
+            if (!box) {
+                drop(Why::Late);
+                return;
+            }
+            traffic.received(raw, len, Kind::Reply,
+                             p.kind == QLatin1String("row")  ? ReplyKind::Row
+                             : p.kind == QLatin1String("ok") ? ReplyKind::Ok
+                                                             : ReplyKind::Err,
+                             Why::None);
+            box->put(Entry{p.kind, p.fields});
             return;
         }
         if (line.startsWith(QLatin1String("V2;"))) {
+            traffic.received(raw, len, Kind::Status, ReplyKind::None, Why::None);
             if (q->on_io) {
                 QStringList fields = ctl::split_line(line);
                 fields.removeFirst();
@@ -520,6 +597,7 @@ void LinkImpl::route(const QString& line) {
             return;
         }
         if (line.startsWith(QLatin1String("BTN;"))) {
+            traffic.received(raw, len, Kind::Button, ReplyKind::None, Why::None);
             const QStringList f = ctl::split_line(line);
             if (f.size() < 3 || !q->on_button)
                 return;
@@ -530,7 +608,9 @@ void LinkImpl::route(const QString& line) {
             };
             if (a && b && fits(*a) && fits(*b))
                 q->on_button(int(*a), int(*b));
+            return;
         }
+        drop(len > LINE_MAX_BYTES ? Why::Overlong : Why::Foreign);
     } catch (const std::exception& e) {
         note(QStringLiteral("dropped a line — ") + describe(e));
     } catch (...) {
@@ -594,6 +674,9 @@ void Link::open(const QString& device) {
     // A session that gave up waiting for its thread may still hold the port
     // for a moment; this process must not report itself as another program.
     _d->await_release(RELEASE_WAIT_MS);
+    // A new connection starts a new record; the last one stays readable
+    // until then, so a lost board can still be looked into.
+    _d->traffic.clear();
     auto s = std::make_shared<Session>(_d.get(), device);
     auto opened = s->opened.get_future();
     s->thread.start();
@@ -645,11 +728,27 @@ bool Link::is_open() const {
     return s && s->held;
 }
 
+namespace {
+
+// What an outside caller's bytes are: while the console holds the port they
+// are the user's keys, otherwise a telemetry line or some other line.
+Out outside(const Link& link, const QByteArray& bytes) {
+    if (link.console)
+        return Out::Private;
+    return bytes.startsWith("V1;") ? Out::Telemetry : Out::Line;
+}
+
+} // namespace
+
 void Link::write_raw(const QByteArray& bytes) {
+    _write(bytes, int(outside(*this, bytes)));
+}
+
+void Link::_write(const QByteArray& bytes, int out) {
     auto s = _d->current();
     if (!s)
         throw LinkError(NOT_CONNECTED);
-    if (auto error = s->write(bytes))
+    if (auto error = s->write(bytes, Out(out)))
         throw LinkError(*error);
 }
 
@@ -663,7 +762,7 @@ void Link::write_async(const QByteArray& bytes, std::function<void(const QString
         tell(NOT_CONNECTED);
         return;
     }
-    if (auto refused = s->queue(bytes, tell))
+    if (auto refused = s->queue(bytes, tell, outside(*this, bytes)))
         tell(*refused);
 }
 
@@ -715,8 +814,12 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
     std::optional<clock::time_point> deadline;
     for (;;) {
         std::optional<Entry> e = deadline ? box->take(*deadline) : std::optional(box->take());
-        if (!e)
+        if (!e) {
+            // Recorded by the I/O thread, like everything in the record.
+            if (auto now = _d->current())
+                now->queue(verb.toUtf8(), {}, Out::Timeout, seq);
             throw LinkError(QStringLiteral("the board did not answer `%1`").arg(verb));
+        }
         // The answer may be read before the write is told it finished.
         if (!deadline)
             deadline = clock::now() + wait;
@@ -743,14 +846,26 @@ ctl::Reply Link::demand(const QString& verb, const ctl::Args& args, double timeo
 
 void Link::console_open() {
     console = true;
-    write_raw((handover() + QStringLiteral("\r\n")).toUtf8());
+    _write((handover() + QStringLiteral("\r\n")).toUtf8(), int(Out::ConsoleStart));
 }
 
 void Link::console_close() {
     if (!console)
         return;
-    write_raw(V1_LINE);
+    _write(V1_LINE, int(Out::ConsoleEnd));
     console = false;
+}
+
+const Traffic& Link::traffic() const {
+    return _d->traffic;
+}
+
+void Link::clear_traffic() {
+    _d->traffic.clear();
+}
+
+void Link::set_recording(bool on) {
+    _d->traffic.set_enabled(on);
 }
 
 void Link::set_handover(const QString& line) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ctl.h"
+#include "traffic.h"
 
 #include <QByteArray>
 #include <QList>
@@ -143,6 +144,15 @@ public:
     void console_open();
     void console_close();
 
+    // What went over the wire since the port was last opened: written on the
+    // I/O thread only, read by anyone through snapshots. Never holds the
+    // console's stream or the handover line.
+    const Traffic& traffic() const;
+    // The user's Clear; opening a port clears it too.
+    void clear_traffic();
+    // On by default; off only to measure what recording costs.
+    void set_recording(bool on);
+
     // The handover line that gives the stream to the board's shell.
     void set_handover(const QString& line);
     QString handover() const;
@@ -156,6 +166,7 @@ public:
     Hook<const QString&> on_closed;
 
 private:
+    void _write(const QByteArray& bytes, int out);
     std::unique_ptr<LinkImpl> _d;
 };
 

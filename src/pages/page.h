@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -37,6 +38,9 @@ public:
     virtual void disconnect_board() = 0;
     // The firmware catalogue's endpoint, a tool setting.
     virtual QString catalogue() const = 0;
+    // What the message line said in this run, oldest first, one line each
+    // ("{time}  {kind}  {text}"), for the support report.
+    virtual QStringList message_history() const { return {}; }
 
     // A change the board accepted that no `save` has written yet, in a few
     // words ("Brightness = 80"). The window keeps one list of them for this

@@ -5,6 +5,8 @@
 #include "sim.h"
 #include "updater.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -431,6 +433,38 @@ private Q_SLOTS:
         r = vorenctl({QStringLiteral("backup"), QStringLiteral("--force"), file});
         QVERIFY2(r.code == 0, qPrintable(dump(r)));
         QCOMPARE(read(file), first);
+    }
+
+    // A support report with a board and without one: a file either way,
+    // parsing as JSON, with the board's parts or the reason each is missing.
+    void report_with_and_without_a_board() {
+        const QString file = _tmp.filePath(QStringLiteral("support.json"));
+        QFile::remove(file);
+        Ran r = vorenctl({QStringLiteral("report"), file});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        QCOMPARE(r.out, QStringLiteral("Saved the support report to support.json.\n"));
+        QVERIFY(r.err.startsWith(
+            QStringLiteral("vorenctl: no board — the report has what the tool knows (")));
+        auto doc = nlohmann::ordered_json::parse(read(file).toStdString());
+        QCOMPARE(doc["identity"]["error"], "not connected");
+        QVERIFY(!doc["port"]["error"].get<std::string>().empty());
+        QVERIFY(!doc["tool"]["version"].get<std::string>().empty());
+
+        auto sim = make_sim(QStringLiteral("board"));
+        sim->with_state(fit_rig);
+        r = vorenctl({QStringLiteral("report"), file});
+        QCOMPARE(r.code, 1); // it exists
+        r = vorenctl({QStringLiteral("report"), QStringLiteral("--force"), file});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        QVERIFY2(r.err.isEmpty(), qPrintable(dump(r)));
+        const QByteArray bytes = read(file);
+        doc = nlohmann::ordered_json::parse(bytes.toStdString());
+        QCOMPARE(doc["port"]["device"], sim->device().toStdString());
+        QCOMPARE(doc["port"]["description"], "VOREN One (simulated)");
+        QVERIFY(!doc["identity"]["uid"].get<std::string>().empty());
+        QCOMPARE(doc["rig"]["parts"].size(), size_t(3));
+        QVERIFY(doc["traffic"]["counters"]["exchanges"].get<int>() >= 8);
+        QVERIFY(!bytes.contains(vlink::DEFAULT_HANDOVER.toUtf8()));
     }
 
     // The board vanishing while a command waits for it: exit 3 with the

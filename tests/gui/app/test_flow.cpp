@@ -237,9 +237,9 @@ private Q_SLOTS:
         open();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        // Ctrl+1 … Ctrl+6 pick the pages in rail order.
-        const QStringList titles{"General",    "My setup", "Settings",
-                                 "Test bench", "Console",  "Update"};
+        // Ctrl+1 … Ctrl+7 pick the pages in rail order.
+        const QStringList titles{"General", "My setup", "Settings", "Test bench",
+                                 "Console", "Update",   "Traffic"};
         for (int i = titles.size() - 1; i >= 0; --i) {
             QTest::keyClick(w.get(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
             QCOMPARE(w->front()->title(), titles[i]);
@@ -313,7 +313,7 @@ private Q_SLOTS:
             }
         };
         for (const char* title :
-             {"General", "My setup", "Settings", "Test bench", "Console", "Update"}) {
+             {"General", "My setup", "Settings", "Test bench", "Console", "Update", "Traffic"}) {
             w->select(QString::fromLatin1(title));
             QTest::qWait(50);
         }

@@ -1,0 +1,282 @@
+#include "traffic_page.h"
+
+#include "dialogs.h"
+#include "report.h"
+#include "theme.h"
+#include "version.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pages {
+
+namespace {
+
+QString ms(std::int64_t us) {
+    return QString::number(double(us) / 1000.0, 'f', 1);
+}
+
+} // namespace
+
+TrafficPage::TrafficPage(Host& host, QWidget* parent) : Page(host, parent) {}
+
+void TrafficPage::build() {
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    box->setSpacing(10);
+
+    auto* head = new QLabel(QStringLiteral("Traffic"), this);
+    theme::set_role(head, "Head");
+    box->addWidget(head);
+
+    auto* strip = new QFrame(this);
+    strip->setObjectName(QStringLiteral("traffic_health"));
+    theme::set_role(strip, "Panel");
+    auto* strip_row = new QHBoxLayout(strip);
+    strip_row->setContentsMargins(12, 8, 12, 8);
+    _health = new QLabel(strip);
+    _health->setObjectName(QStringLiteral("traffic_counts"));
+    _health->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _health->setWordWrap(true);
+    _telemetry = new QLabel(strip);
+    _telemetry->setObjectName(QStringLiteral("traffic_telemetry"));
+    theme::set_role(_telemetry, "PanelMuted");
+    strip_row->addWidget(_health, 1);
+    strip_row->addWidget(_telemetry);
+    box->addWidget(strip);
+
+    auto* tools = new QHBoxLayout();
+    tools->setSpacing(8);
+    _hide_polls = new QCheckBox(QStringLiteral("Hide the periodic polls"), this);
+    _hide_polls->setToolTip(QStringLiteral("Hides io, status and pad and their answers"));
+    _failures = new QCheckBox(QStringLiteral("Show only failures"), this);
+    _pause = new QPushButton(QStringLiteral("Pause"), this);
+    _pause->setCheckable(true);
+    _clear = new QPushButton(QStringLiteral("Clear"), this);
+    _save = new QPushButton(QStringLiteral("Save as text…"), this);
+    _report = new QPushButton(QStringLiteral("Save a support report…"), this);
+    _report->setToolTip(QStringLiteral(
+        "One file with the tool's and the board's versions, settings, rig and this traffic"));
+    tools->addWidget(_hide_polls);
+    tools->addWidget(_failures);
+    tools->addStretch(1);
+    for (auto* b : {_pause, _clear, _save, _report})
+        tools->addWidget(b);
+    box->addLayout(tools);
+
+    _model = new TrafficModel(this);
+    _model->set_colours(theme::colour_of(this, theme::BAD), theme::colour_of(this, theme::WARN),
+                        theme::colour_of(this, theme::MUTED));
+    _table = new QTableView(this);
+    _table->setObjectName(QStringLiteral("traffic_table"));
+    _table->setAccessibleName(QStringLiteral("Lines sent and received"));
+    if (auto* corner = _table->findChild<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("Select every line"));
+    _table->setModel(_model);
+    _table->setWordWrap(false);
+    _table->setShowGrid(false);
+    _table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    _table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _table->verticalHeader()->hide();
+    // Fixed row heights and column widths: ten thousand rows are never
+    // measured one by one.
+    _table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _table->verticalHeader()->setDefaultSectionSize(_table->fontMetrics().height() + 6);
+    auto* h = _table->horizontalHeader();
+    h->setSectionResizeMode(QHeaderView::Interactive);
+    h->setStretchLastSection(false);
+    const int widths[TrafficModel::COLUMNS] = {80, 24, 170, 50, 90, 360, 60, 110};
+    for (int c = 0; c < TrafficModel::COLUMNS; ++c)
+        _table->setColumnWidth(c, widths[c]);
+    h->setSectionResizeMode(TrafficModel::TEXT, QHeaderView::Stretch);
+    box->addWidget(_table, 1);
+
+    // Follows new lines while the user keeps to the bottom; a scroll up
+    // holds the view where it is.
+    QScrollBar* bar = _table->verticalScrollBar();
+    connect(bar, &QScrollBar::actionTriggered, this, [this, bar] {
+        QTimer::singleShot(0, this, [this, bar] { _follow = bar->value() >= bar->maximum(); });
+    });
+    connect(_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar](int v) {
+        if (v >= bar->maximum())
+            _follow = true;
+    });
+
+    _timer = new QTimer(this);
+    _timer->setInterval(READ_PERIOD_MS);
+    connect(_timer, &QTimer::timeout, this, &TrafficPage::read_now);
+
+    connect(_hide_polls, &QCheckBox::toggled, this, [this](bool on) {
+        _model->set_hide_polls(on);
+        _table->scrollToBottom();
+    });
+    connect(_failures, &QCheckBox::toggled, this, [this](bool on) {
+        _model->set_only_failures(on);
+        _table->scrollToBottom();
+    });
+    connect(_pause, &QPushButton::toggled, this, &TrafficPage::_set_paused);
+    connect(_clear, &QPushButton::clicked, this, &TrafficPage::_clear_all);
+    connect(_save, &QPushButton::clicked, this, &TrafficPage::_save_text);
+    connect(_report, &QPushButton::clicked, this, &TrafficPage::_save_report);
+    _show_health(link().traffic().snapshot(~std::uint64_t(0)));
+}
+
+bool TrafficPage::reading() const {
+    return _timer && _timer->isActive();
+}
+
+void TrafficPage::on_shown() {
+    _shown = true;
+    if (!_paused) {
+        read_now();
+        _table->scrollToBottom();
+        _timer->start();
+    }
+}
+
+void TrafficPage::on_hidden() {
+    _shown = false;
+    _timer->stop();
+}
+
+void TrafficPage::_set_paused(bool on) {
+    _paused = on;
+    _pause->setText(on ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    if (on)
+        _timer->stop();
+    else if (_shown)
+        on_shown();
+}
+
+void TrafficPage::read_now() {
+    const bool at_bottom = _follow;
+    const vlink::TrafficSnapshot snap = link().traffic().snapshot(_next);
+    _next = _model->take(snap);
+    _show_health(snap);
+    if (at_bottom)
+        _table->scrollToBottom();
+}
+
+void TrafficPage::_show_health(const vlink::TrafficSnapshot& snap) {
+    const auto& c = snap.counters;
+    const std::vector<vlink::TrafficRecord> recent(_model->records().begin(),
+                                                   _model->records().end());
+    const vlink::RttStats rtt = vlink::rtt_stats(recent, snap.now_us);
+    QString text = QStringLiteral("Exchanges %1   Time-outs %2   Refusals %3   Dropped lines %4")
+                       .arg(c.exchanges)
+                       .arg(c.timeouts)
+                       .arg(c.refusals)
+                       .arg(c.dropped);
+    text += rtt.count ? QStringLiteral("   Round trip (last minute) median %1 ms, p99 %2 ms")
+                            .arg(ms(rtt.median_us), ms(rtt.p99_us))
+                      : QStringLiteral("   Round trip (last minute) —");
+    _health->setText(text);
+
+    if (snap.epoch != _rate_epoch || c.telemetry < _rate_count) {
+        _rate_epoch = snap.epoch;
+        _rate_count = c.telemetry;
+        _rate_at_us = snap.now_us;
+        _rate = 0;
+    } else if (snap.now_us - _rate_at_us >= 1'000'000) {
+        _rate = double(c.telemetry - _rate_count) * 1e6 / double(snap.now_us - _rate_at_us);
+        _rate_count = c.telemetry;
+        _rate_at_us = snap.now_us;
+    }
+    _telemetry->setText(QStringLiteral("Telemetry %1 lines, %2 lines/s")
+                            .arg(c.telemetry)
+                            .arg(QString::number(_rate, 'f', 0)));
+    _last_counters = c;
+}
+
+void TrafficPage::_clear_all() {
+    link().clear_traffic();
+    _model->clear();
+    read_now();
+}
+
+QString TrafficPage::as_text() const {
+    const auto& c = _last_counters;
+    QString out = QStringLiteral("# %1\n# exchanges %2, time-outs %3, refusals %4, dropped %5, "
+                                 "telemetry lines %6\n")
+                      .arg(_health->text())
+                      .arg(c.exchanges)
+                      .arg(c.timeouts)
+                      .arg(c.refusals)
+                      .arg(c.dropped)
+                      .arg(c.telemetry);
+    for (int row = 0; row < _model->rowCount(); ++row)
+        out += vlink::record_text(_model->record(row)) + QLatin1Char('\n');
+    return out;
+}
+
+void TrafficPage::_save_text() {
+    const QString path = app().dialogs().save_file(
+        this, QStringLiteral("Save the traffic as text"), QStringLiteral("voren-traffic.txt"),
+        QStringLiteral("Text (*.txt)"), QStringLiteral("txt"));
+    if (path.isEmpty())
+        return;
+    const QByteArray bytes = as_text().toUtf8();
+    QSaveFile f(path);
+    QString why;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        why = f.errorString();
+    else if (f.write(bytes) != bytes.size()) {
+        why = f.errorString();
+        f.cancelWriting();
+    } else if (!f.commit())
+        why = f.errorString();
+    const QString name = QFileInfo(path).fileName();
+    if (!why.isEmpty()) {
+        say(QStringLiteral("The traffic was not saved to %1 — %2").arg(name, why),
+            QStringLiteral("bad"));
+        return;
+    }
+    say(QStringLiteral("Saved %1 lines of traffic to %2.").arg(_model->rowCount()).arg(name),
+        QStringLiteral("good"));
+}
+
+void TrafficPage::_save_report() {
+    const QString path = app().dialogs().save_file(
+        this, QStringLiteral("Save a support report"), QStringLiteral("voren-support.json"),
+        QStringLiteral("Support report (*.json)"), QStringLiteral("json"));
+    if (path.isEmpty())
+        return;
+    presets::ReportInput in;
+    in.tool_version = version::VERSION;
+    in.messages = app().message_history();
+    const QString picked = app().port_var();
+    for (const auto& p : app().scan_ports()) {
+        if (p.text() == picked) {
+            in.device = p.device;
+            in.description = p.description;
+        }
+    }
+    if (in.device.isEmpty())
+        in.device = picked;
+    vlink::Link* link = &this->link();
+    say(QStringLiteral("Gathering the support report…"));
+    // The board is asked on the worker; the file is written there too.
+    call(
+        [link, in, path] { presets::write_report(presets::gather_report(*link, in), path, *link); },
+        [this, path] {
+            say(QStringLiteral("Saved the support report to %1.").arg(path),
+                QStringLiteral("good"));
+        },
+        [this](const std::exception& e) {
+            say(QStringLiteral("The support report was not saved — %1")
+                    .arg(first_line(QString::fromUtf8(e.what()))),
+                QStringLiteral("bad"));
+        });
+}
+
+} // namespace pages
