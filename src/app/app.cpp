@@ -112,6 +112,8 @@ App::App(Seams seams) : _seams(std::move(seams)) {
     _add_page(new pages::ConsolePage(*this, _pages_host));
     _add_page(new pages::UpdatePage(*this, _pages_host));
     _add_page(new pages::TrafficPage(*this, _pages_host));
+    // Traffic sits beside the console on the rail, while the older pages keep their keys.
+    _rail_after(QStringLiteral("Traffic"), QStringLiteral("Console"));
 
     grid->addWidget(_build_action_bar(central), 2, 1);
     _gate = _build_gate(area);
@@ -317,6 +319,26 @@ void App::_add_page(pages::Page* page) {
 void App::say(const QString& text, const QString& kind) {
     _toast->say(text, kind);
     Q_EMIT said(text, kind);
+}
+
+void App::_rail_after(const QString& title, const QString& anchor_title) {
+    RailItem* moved = nullptr;
+    RailItem* anchor = nullptr;
+    for (auto* item : _rail_items) {
+        if (item->title() == title)
+            moved = item;
+        else if (item->title() == anchor_title)
+            anchor = item;
+    }
+    if (!moved || !anchor)
+        return;
+    auto* col = static_cast<QVBoxLayout*>(moved->parentWidget()->layout());
+    col->removeWidget(moved);
+    col->insertWidget(col->indexOf(anchor) + 1, moved);
+    _rail_items.move(_rail_items.indexOf(moved), _rail_items.indexOf(anchor) + 1);
+    // Tab walks the rail as it is drawn.
+    for (int i = 1; i < _rail_items.size(); ++i)
+        setTabOrder(_rail_items[i - 1], _rail_items[i]);
 }
 
 QStringList App::message_history() const {

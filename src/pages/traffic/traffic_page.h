@@ -26,6 +26,7 @@ public:
     QString title() const override { return QStringLiteral("Traffic"); }
     // What happened stays readable after the board has gone.
     bool needs_board() const override { return false; }
+    bool builds_late() const override { return true; }
     void on_shown() override;
     void on_hidden() override;
 

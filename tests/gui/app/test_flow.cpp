@@ -237,7 +237,7 @@ private Q_SLOTS:
         open();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        // Ctrl+1 … Ctrl+7 pick the pages in rail order.
+        // Ctrl+1 … Ctrl+7 pick the pages; Traffic, drawn after Console, came last and has Ctrl+7.
         const QStringList titles{"General", "My setup", "Settings", "Test bench",
                                  "Console", "Update",   "Traffic"};
         for (int i = titles.size() - 1; i >= 0; --i) {
@@ -259,6 +259,11 @@ private Q_SLOTS:
         // Tab leaves it for the next item.
         QTest::keyClick(item, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Test bench"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Traffic"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Update"));
 
         // F5 rescans while nothing is connected, and only then.
         w->say(QStringLiteral("something else"));
