@@ -211,6 +211,9 @@ QPlainTextEdit[role="Mono"]:focus { border-color: {border}; }
 // Arrow images in one colour (and the white tick of a check box), in a folder that lives as long as
 // the returned object.
 std::shared_ptr<QTemporaryDir> make_arrows(const QColor& colour) {
+    // Written uncompressed: they are read back once, and compressing them cost more of the
+    // window's start than drawing them.
+    constexpr int STORED = 100;
     auto dir = std::make_shared<QTemporaryDir>();
     // Drawn large; a style sheet scales an image down to its box, never up.
     constexpr int S = 32;
@@ -231,7 +234,7 @@ std::shared_ptr<QTemporaryDir> make_arrows(const QColor& colour) {
         p.setBrush(colour);
         p.drawPolygon(down);
         p.end();
-        img.save(dir->filePath(QStringLiteral("arrow-%1.png").arg(t.name)));
+        img.save(dir->filePath(QStringLiteral("arrow-%1.png").arg(t.name)), "PNG", STORED);
     }
     // The tick of a checked box, white on the accent.
     QImage img(S, S, QImage::Format_ARGB32_Premultiplied);
@@ -241,7 +244,7 @@ std::shared_ptr<QTemporaryDir> make_arrows(const QColor& colour) {
     p.setPen(QPen(QColor("#ffffff"), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(13, 24), QPointF(26, 9)}));
     p.end();
-    img.save(dir->filePath("arrow-check.png"));
+    img.save(dir->filePath("arrow-check.png"), "PNG", STORED);
     return dir;
 }
 

@@ -297,7 +297,8 @@ void ConsolePage::on_hidden() {
 
 void ConsolePage::on_disconnect() {
     // The window has already taken the port back from the shell.
-    _closed_look();
+    if (built())
+        _closed_look();
 }
 
 // ---------------------------------------------------------------- keys and text

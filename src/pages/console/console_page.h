@@ -43,6 +43,7 @@ public:
     QString title() const override { return QStringLiteral("Console"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
+    bool builds_late() const override { return true; }
 
     void on_disconnect() override;
     void on_hidden() override;
