@@ -14,6 +14,7 @@
 #include "page.h"
 #include "preset_card.h"
 #include "presets.h"
+#include "settings_page.h"
 #include "sim.h"
 #include "state.h"
 #include "update_page.h"
@@ -595,6 +596,12 @@ private Q_SLOTS:
             bench(*w)->toggle();
             QTRY_VERIFY_WITH_TIMEOUT(telemetry() >= 10, 5000);
         } else {
+            // Connect's loads for My setup and Settings are read first: a session opened in the
+            // middle of them would cut them short with a report of their own, which is not this
+            // case.
+            auto* settings = static_cast<pages::SettingsPage*>(w->page(QStringLiteral("Settings")));
+            QTRY_VERIFY_WITH_TIMEOUT(devices(*w)->loads() > 0 && !settings->rows().isEmpty(),
+                                     10000);
             w->select(QStringLiteral("Console"));
             console(*w)->open_session();
             QTRY_VERIFY_WITH_TIMEOUT(
