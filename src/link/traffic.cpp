@@ -253,8 +253,10 @@ QString TrafficRecord::args_text() const {
     return QString::fromUtf8(line + from, line_len - from);
 }
 
-RttStats rtt_stats(const std::vector<TrafficRecord>& records, std::int64_t now_us,
-                   std::int64_t window_us) {
+namespace {
+
+template <class Records>
+RttStats rtt_stats_of(const Records& records, std::int64_t now_us, std::int64_t window_us) {
     std::vector<std::int64_t> v;
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         if (it->t_us < now_us - window_us)
@@ -271,6 +273,18 @@ RttStats rtt_stats(const std::vector<TrafficRecord>& records, std::int64_t now_u
     const auto rank = size_t(std::ceil(0.99 * double(v.size())));
     s.p99_us = v[std::clamp<size_t>(rank, 1, v.size()) - 1];
     return s;
+}
+
+} // namespace
+
+RttStats rtt_stats(const std::vector<TrafficRecord>& records, std::int64_t now_us,
+                   std::int64_t window_us) {
+    return rtt_stats_of(records, now_us, window_us);
+}
+
+RttStats rtt_stats(const std::deque<TrafficRecord>& records, std::int64_t now_us,
+                   std::int64_t window_us) {
+    return rtt_stats_of(records, now_us, window_us);
 }
 
 QString kind_text(const TrafficRecord& r) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -96,6 +97,9 @@ struct RttStats {
     std::int64_t p99_us = 0;
 };
 RttStats rtt_stats(const std::vector<TrafficRecord>& records, std::int64_t now_us,
+                   std::int64_t window_us = 60'000'000);
+// The same over the Traffic page's rows, which it keeps in a deque, without a copy.
+RttStats rtt_stats(const std::deque<TrafficRecord>& records, std::int64_t now_us,
                    std::int64_t window_us = 60'000'000);
 
 // The kinds of what a record is, as the Traffic page and the support report

@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(s.count, 100);
         QCOMPARE(s.median_us, 51'000);
         QCOMPARE(s.p99_us, 99'000);
-        QCOMPARE(vlink::rtt_stats({}, 0).count, 0);
+        QCOMPARE(vlink::rtt_stats(std::vector<vlink::TrafficRecord>{}, 0).count, 0);
     }
 };
 

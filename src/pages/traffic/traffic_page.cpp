@@ -169,9 +169,7 @@ void TrafficPage::read_now() {
 
 void TrafficPage::_show_health(const vlink::TrafficSnapshot& snap) {
     const auto& c = snap.counters;
-    const std::vector<vlink::TrafficRecord> recent(_model->records().begin(),
-                                                   _model->records().end());
-    const vlink::RttStats rtt = vlink::rtt_stats(recent, snap.now_us);
+    const vlink::RttStats rtt = vlink::rtt_stats(_model->records(), snap.now_us);
     QString text = QStringLiteral("Exchanges %1   Time-outs %2   Refusals %3   Dropped lines %4")
                        .arg(c.exchanges)
                        .arg(c.timeouts)
