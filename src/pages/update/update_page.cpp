@@ -46,18 +46,33 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name) {
 } // namespace
 
 UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
+    _shown.dot = MUTED;
+    _shown.state = QStringLiteral("ready");
+    _shown.drive = QStringLiteral("not mounted");
+    _shown.package = QStringLiteral("No package chosen yet.");
     firmware::Hooks hooks;
     hooks.say = [this](const QString& text, const QString& kind) { say(text, kind); };
     hooks.state = [this](const std::optional<QString>& dot, const QString& state) {
         if (dot)
-            _dot->set(*dot);
-        _state->setText(state);
+            _shown.dot = *dot;
+        _shown.state = state;
+        _show_state();
     };
-    hooks.steps = [this](const QString& text) { _steps->setText(text); };
+    hooks.steps = [this](const QString& text) {
+        _shown.steps = text;
+        if (_steps)
+            _steps->setText(text);
+    };
     hooks.drive = [this](const std::optional<QString>& drive) {
-        _drive_label->setText(drive.value_or(QStringLiteral("not mounted")));
+        _shown.drive = drive.value_or(QStringLiteral("not mounted"));
+        if (_drive_label)
+            _drive_label->setText(_shown.drive);
     };
-    hooks.package = [this](const QString& text) { _package_label->setText(text); };
+    hooks.package = [this](const QString& text) {
+        _shown.package = text;
+        if (_package_label)
+            _package_label->setText(text);
+    };
     hooks.copy_progress = [this](int percent) { _show_copy_progress(percent); };
     hooks.changed = [this] { _refresh_buttons(); };
     hooks.confirm = [this] {
@@ -169,8 +184,7 @@ void UpdatePage::build() {
     box->addWidget(_file_panel);
 
     box->addSpacing(dpi::pad(14));
-    _package_label =
-        plain(first->body(), QStringLiteral("Value"), QStringLiteral("No package chosen yet."));
+    _package_label = plain(first->body(), QStringLiteral("Value"), _shown.package);
     _package_label->setObjectName(QStringLiteral("package"));
     box->addWidget(_package_label);
     col->addWidget(first);
@@ -192,10 +206,10 @@ void UpdatePage::build() {
     connect(_update_btn, &QPushButton::clicked, this, &UpdatePage::run_update);
     run_row->addWidget(_update_btn);
     run_row->addSpacing(dpi::pad(16));
-    _dot = new widgets::Dot(second->body(), MUTED);
+    _dot = new widgets::Dot(second->body(), _shown.dot);
     run_row->addWidget(_dot, 0, Qt::AlignVCenter);
     run_row->addSpacing(dpi::pad(8));
-    _state = plain(second->body(), QStringLiteral("Panel"), QStringLiteral("ready"));
+    _state = plain(second->body(), QStringLiteral("Panel"), _shown.state);
     _state->setObjectName(QStringLiteral("update_state"));
     run_row->addWidget(_state, 0, Qt::AlignVCenter);
     run_row->addSpacing(dpi::pad(12));
@@ -205,12 +219,13 @@ void UpdatePage::build() {
     _copy_progress->setRange(0, 100);
     _copy_progress->setTextVisible(false);
     _copy_progress->setFixedWidth(dpi::px(220));
-    _copy_progress->setVisible(false);
+    _copy_progress->setVisible(_shown.copy >= 0);
+    _copy_progress->setValue(std::max(0, _shown.copy));
     run_row->addWidget(_copy_progress, 0, Qt::AlignVCenter);
     run_row->addStretch(1);
     box2->addLayout(run_row);
     box2->addSpacing(dpi::pad(12));
-    _steps = new widgets::Wrapped(second->body(), QStringLiteral("PanelMuted"), QString(),
+    _steps = new widgets::Wrapped(second->body(), QStringLiteral("PanelMuted"), _shown.steps,
                                   dpi::pad(700));
     _steps->setObjectName(QStringLiteral("update_steps"));
     box2->addWidget(_steps);
@@ -238,7 +253,7 @@ void UpdatePage::build() {
         plain(third->body(), QStringLiteral("Panel"), QStringLiteral("Updater drive")), 0,
         Qt::AlignVCenter);
     drive_row->addSpacing(dpi::pad(14));
-    _drive_label = plain(third->body(), QStringLiteral("Value"), QStringLiteral("not mounted"));
+    _drive_label = plain(third->body(), QStringLiteral("Value"), _shown.drive);
     _drive_label->setObjectName(QStringLiteral("drive"));
     drive_row->addWidget(_drive_label, 0, Qt::AlignVCenter);
     drive_row->addStretch(1);
@@ -260,6 +275,13 @@ void UpdatePage::build() {
 
     _release_note();
     _refresh_buttons();
+}
+
+void UpdatePage::_show_state() {
+    if (!_state)
+        return;
+    _dot->set(_shown.dot);
+    _state->setText(_shown.state);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -422,6 +444,9 @@ void UpdatePage::_show_progress(int percent) {
 }
 
 void UpdatePage::_show_copy_progress(int percent) {
+    _shown.copy = percent;
+    if (!_copy_progress)
+        return;
     _copy_progress->setVisible(percent >= 0);
     if (percent >= 0)
         _copy_progress->setValue(percent);
@@ -467,23 +492,24 @@ const std::optional<QString>& UpdatePage::package() const {
 QString UpdatePage::watch() const {
     return _seq->watch();
 }
+// Read from the widgets once they exist, so that tests see what is drawn.
 QString UpdatePage::state_text() const {
-    return _state->text();
+    return _state ? _state->text() : _shown.state;
 }
 QString UpdatePage::steps_text() const {
-    return _steps->text();
+    return _steps ? _steps->text() : _shown.steps;
 }
 QString UpdatePage::dot_kind() const {
-    return _dot->kind();
+    return _dot ? _dot->kind() : _shown.dot;
 }
 QString UpdatePage::drive_text() const {
-    return _drive_label->text();
+    return _drive_label ? _drive_label->text() : _shown.drive;
 }
 QString UpdatePage::note_text() const {
-    return _note->text();
+    return _note ? _note->text() : QString();
 }
 QString UpdatePage::package_text() const {
-    return _package_label->text();
+    return _package_label ? _package_label->text() : _shown.package;
 }
 
 } // namespace pages

@@ -36,6 +36,7 @@ public:
     QString title() const override { return QStringLiteral("Update"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return false; }
+    bool builds_late() const override { return true; }
 
     void on_connect(const ctl::Identity& identity) override;
     void on_disconnect() override;
@@ -64,6 +65,7 @@ public:
     QString package_text() const;
 
 protected:
+    // Draws what the sequence reported before the page was first shown.
     void build() override;
 
 private:
@@ -76,6 +78,19 @@ private:
     void _show_progress(int percent);
     void _show_copy_progress(int percent);
 
+    // What the sequence last reported, kept while the widgets do not exist yet: the
+    // sequence runs from the first connect, the widgets from the first showing.
+    struct Shown {
+        QString dot;
+        QString state;
+        QString steps;
+        QString drive;
+        QString package;
+        int copy = -1;
+    };
+    void _show_state();
+
+    Shown _shown;
     firmware::Sequence* _seq = nullptr;
     QList<firmware::Release> _releases;
     bool _downloading = false;

@@ -18,6 +18,7 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -231,6 +232,18 @@ private Q_SLOTS:
         w->select(QStringLiteral("Test bench"));
         QVERIFY(live->built());
         QVERIFY(live->pad_polling());
+
+        // The update sequence reports from the first connect; the page draws the latest
+        // report when it opens.
+        auto* update = unbuilt(QStringLiteral("Update"));
+        QVERIFY(update && !update->built());
+        w->disconnect_board();
+        QVERIFY(!update->built());
+        w->select(QStringLiteral("Update"));
+        QVERIFY(update->built());
+        auto* state = update->findChild<QLabel*>(QStringLiteral("update_state"));
+        QVERIFY(state);
+        QCOMPARE(state->text(), QStringLiteral("no board — the updater drive still works"));
     }
 
     void keyboard() {
