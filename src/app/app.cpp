@@ -341,6 +341,23 @@ void App::_rail_after(const QString& title, const QString& anchor_title) {
         setTabOrder(_rail_items[i - 1], _rail_items[i]);
 }
 
+// Widgets made after the window (a page built late, rows drawn from a load) join the end of its
+// tab chain, behind the action bar. The page in front moves its own to just after the rail each
+// time it is shown, so Tab goes rail, page, actions.
+void App::_tab_after_rail(pages::Page* page) {
+    QList<QWidget*> mine;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        // setTabOrder leaves alone a widget that never takes focus.
+        if (page->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
+            mine.append(w);
+    }
+    QWidget* prev = _rail_items.last();
+    for (QWidget* w : mine) {
+        QWidget::setTabOrder(prev, w);
+        prev = w;
+    }
+}
+
 QStringList App::message_history() const {
     QStringList out;
     for (const auto& r : _toast->history())
@@ -729,6 +746,7 @@ void App::select(const QString& title) {
         const bool first = _front == nullptr;
         _front = page;
         page->ensure_built();
+        _tab_after_rail(page);
         _page_stack->setCurrentWidget(page);
         if (!first)
             page->on_shown();

@@ -132,6 +132,7 @@ private:
     QWidget* _build_gate(QWidget* parent);
     void _add_page(pages::Page* page);
     void _rail_after(const QString& title, const QString& anchor_title);
+    void _tab_after_rail(pages::Page* page);
     void _load_icons();
     QString _chosen_device() const;
     void _connected(const ConnectResult& result);

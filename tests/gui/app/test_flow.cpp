@@ -246,6 +246,42 @@ private Q_SLOTS:
         QCOMPARE(state->text(), QStringLiteral("no board — the updater drive still works"));
     }
 
+    // The page in front sits in Tab's walk after the rail and before the action bar, in its own
+    // order, even when it was built, or its rows drawn, after the window.
+    void late_pages_tab_after_the_rail() {
+        open();
+        connect_shown();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        // The settings rows are drawn from the connect's load, after the page was built.
+        auto* settings = static_cast<pages::SettingsPage*>(w->page(QStringLiteral("Settings")));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return settings->row(QStringLiteral("led brightness")) != nullptr; }, 10000));
+        for (const QString& title : {QStringLiteral("Settings"), QStringLiteral("Update")}) {
+            w->select(title);
+            QWidget* item = nullptr;
+            for (auto* c : w->findChild<QWidget*>(QStringLiteral("rail"))->findChildren<QWidget*>())
+                if (c->accessibleName() == QLatin1String("Update"))
+                    item = c;
+            QVERIFY(item);
+            item->setFocus();
+            QList<QWidget*> walked;
+            for (int i = 0; i < 60; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QWidget* f = QApplication::focusWidget();
+                if (!w->front()->isAncestorOf(f))
+                    break;
+                walked.append(f);
+            }
+            QVERIFY2(!walked.isEmpty(), qPrintable(title));
+            QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("history"));
+            if (title == QLatin1String("Update")) {
+                const auto at = [&](const char* name) { return walked.indexOf(button(name)); };
+                QVERIFY(at("refresh_releases") >= 0);
+                QVERIFY(at("refresh_releases") < at("look_again"));
+            }
+        }
+    }
+
     void keyboard() {
         open();
         w->show();
