@@ -56,24 +56,24 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         if (dot)
             _shown.dot = *dot;
         _shown.state = state;
-        _show_state();
+        _draw();
     };
     hooks.steps = [this](const QString& text) {
         _shown.steps = text;
-        if (_steps)
-            _steps->setText(text);
+        _draw();
     };
     hooks.drive = [this](const std::optional<QString>& drive) {
         _shown.drive = drive.value_or(QStringLiteral("not mounted"));
-        if (_drive_label)
-            _drive_label->setText(_shown.drive);
+        _draw();
     };
     hooks.package = [this](const QString& text) {
         _shown.package = text;
-        if (_package_label)
-            _package_label->setText(text);
+        _draw();
     };
-    hooks.copy_progress = [this](int percent) { _show_copy_progress(percent); };
+    hooks.copy_progress = [this](int percent) {
+        _shown.copy = percent;
+        _draw();
+    };
     hooks.changed = [this] { _refresh_buttons(); };
     hooks.confirm = [this] {
         // Unsaved changes first: "Save" saves and then starts the update again.
@@ -184,7 +184,7 @@ void UpdatePage::build() {
     box->addWidget(_file_panel);
 
     box->addSpacing(dpi::pad(14));
-    _package_label = plain(first->body(), QStringLiteral("Value"), _shown.package);
+    _package_label = plain(first->body(), QStringLiteral("Value"), QString());
     _package_label->setObjectName(QStringLiteral("package"));
     box->addWidget(_package_label);
     col->addWidget(first);
@@ -206,10 +206,10 @@ void UpdatePage::build() {
     connect(_update_btn, &QPushButton::clicked, this, &UpdatePage::run_update);
     run_row->addWidget(_update_btn);
     run_row->addSpacing(dpi::pad(16));
-    _dot = new widgets::Dot(second->body(), _shown.dot);
+    _dot = new widgets::Dot(second->body(), MUTED);
     run_row->addWidget(_dot, 0, Qt::AlignVCenter);
     run_row->addSpacing(dpi::pad(8));
-    _state = plain(second->body(), QStringLiteral("Panel"), _shown.state);
+    _state = plain(second->body(), QStringLiteral("Panel"), QString());
     _state->setObjectName(QStringLiteral("update_state"));
     run_row->addWidget(_state, 0, Qt::AlignVCenter);
     run_row->addSpacing(dpi::pad(12));
@@ -219,13 +219,12 @@ void UpdatePage::build() {
     _copy_progress->setRange(0, 100);
     _copy_progress->setTextVisible(false);
     _copy_progress->setFixedWidth(dpi::px(220));
-    _copy_progress->setVisible(_shown.copy >= 0);
-    _copy_progress->setValue(std::max(0, _shown.copy));
+    _copy_progress->setVisible(false);
     run_row->addWidget(_copy_progress, 0, Qt::AlignVCenter);
     run_row->addStretch(1);
     box2->addLayout(run_row);
     box2->addSpacing(dpi::pad(12));
-    _steps = new widgets::Wrapped(second->body(), QStringLiteral("PanelMuted"), _shown.steps,
+    _steps = new widgets::Wrapped(second->body(), QStringLiteral("PanelMuted"), QString(),
                                   dpi::pad(700));
     _steps->setObjectName(QStringLiteral("update_steps"));
     box2->addWidget(_steps);
@@ -253,7 +252,7 @@ void UpdatePage::build() {
         plain(third->body(), QStringLiteral("Panel"), QStringLiteral("Updater drive")), 0,
         Qt::AlignVCenter);
     drive_row->addSpacing(dpi::pad(14));
-    _drive_label = plain(third->body(), QStringLiteral("Value"), _shown.drive);
+    _drive_label = plain(third->body(), QStringLiteral("Value"), QString());
     _drive_label->setObjectName(QStringLiteral("drive"));
     drive_row->addWidget(_drive_label, 0, Qt::AlignVCenter);
     drive_row->addStretch(1);
@@ -273,15 +272,24 @@ void UpdatePage::build() {
     col->addWidget(third);
     col->addStretch(1);
 
+    _draw();
     _release_note();
     _refresh_buttons();
 }
 
-void UpdatePage::_show_state() {
+// The sequence reports from the first connect, the widgets exist from the first showing:
+// what it reported is kept and drawn from one place.
+void UpdatePage::_draw() {
     if (!_state)
         return;
     _dot->set(_shown.dot);
     _state->setText(_shown.state);
+    _steps->setText(_shown.steps);
+    _drive_label->setText(_shown.drive);
+    _package_label->setText(_shown.package);
+    _copy_progress->setVisible(_shown.copy >= 0);
+    if (_shown.copy >= 0)
+        _copy_progress->setValue(_shown.copy);
 }
 
 // ---------------------------------------------------------------- hooks
@@ -441,15 +449,6 @@ void UpdatePage::download() {
 void UpdatePage::_show_progress(int percent) {
     if (_downloading)
         _progress->setValue(percent);
-}
-
-void UpdatePage::_show_copy_progress(int percent) {
-    _shown.copy = percent;
-    if (!_copy_progress)
-        return;
-    _copy_progress->setVisible(percent >= 0);
-    if (percent >= 0)
-        _copy_progress->setValue(percent);
 }
 
 void UpdatePage::choose() {

@@ -76,7 +76,6 @@ private:
     void _relabel();
     void _refresh_buttons();
     void _show_progress(int percent);
-    void _show_copy_progress(int percent);
 
     // What the sequence last reported, kept while the widgets do not exist yet: the
     // sequence runs from the first connect, the widgets from the first showing.
@@ -88,7 +87,7 @@ private:
         QString package;
         int copy = -1;
     };
-    void _show_state();
+    void _draw();
 
     Shown _shown;
     firmware::Sequence* _seq = nullptr;
