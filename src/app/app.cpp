@@ -58,7 +58,7 @@ App::App(Seams seams) : _seams(std::move(seams)) {
     }
     _port_source = _seams.ports ? _seams.ports : &vlink::system_ports();
     _settings =
-        _seams.settings ? *_seams.settings : ToolSettings::load(ToolSettings::default_path());
+        _seams.settings ? *_seams.settings : vlink::ToolSettings::load(vlink::ToolSettings::default_path());
     if (_seams.assets_dir.isEmpty())
         _seams.assets_dir = default_assets_dir();
 

@@ -50,7 +50,7 @@ struct Seams {
     const vlink::PortSource* ports = nullptr; // null: the system's ports
     vlink::PortWatch* port_watch = nullptr;   // null: the system's device events
     int reconnect_wait_ms = 0;                // 0: RECONNECT_WAIT_S
-    std::optional<ToolSettings> settings;     // absent: read the INI file
+    std::optional<vlink::ToolSettings> settings;     // absent: read the INI file
     QString assets_dir;                       // empty: beside the program
 };
 
@@ -151,7 +151,7 @@ private:
     std::unique_ptr<pages::Dialogs> _own_dialogs;
     pages::Dialogs* _dialogs = nullptr;
     const vlink::PortSource* _port_source = nullptr;
-    ToolSettings _settings;
+    vlink::ToolSettings _settings;
     std::unique_ptr<theme::Theme> _theme;
     vlink::Link _link;
     std::unique_ptr<vlink::Worker> _worker;

@@ -75,7 +75,7 @@ class TestFollow : public QObject {
         seams.ports = &ports;
         seams.port_watch = watch;
         seams.reconnect_wait_ms = wait_ms;
-        app::ToolSettings settings;
+        vlink::ToolSettings settings;
         settings.auto_connect = auto_connect;
         seams.settings = settings;
         w = std::make_unique<app::App>(seams);

@@ -79,7 +79,7 @@ class TestConsole : public QObject, SimWindow {
 
     // The window, connected, with the Console in front.
     void open_console(bool session = true) {
-        app::ToolSettings settings;
+        vlink::ToolSettings settings;
         settings.handover = vlink::DEFAULT_HANDOVER; // the struct's own default is empty
         w = make_app(settings);
         w->show();

@@ -99,7 +99,7 @@ class TestUpdatePage : public QObject {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        app::ToolSettings settings;
+        vlink::ToolSettings settings;
         settings.catalogue = server->origin() + QStringLiteral("/api/firmware");
         seams.settings = settings;
         auto w = std::make_unique<app::App>(seams);
@@ -269,10 +269,10 @@ private Q_SLOTS:
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = app::ToolSettings{}; // the placeholder host, which never resolves
+        seams.settings = vlink::ToolSettings{}; // the placeholder host, which never resolves
         app::App w(seams);
         page(w)->fetch_releases();
-        const QString host = QUrl(app::DEFAULT_CATALOGUE).host();
+        const QString host = QUrl(vlink::DEFAULT_CATALOGUE).host();
         QTRY_COMPARE_WITH_TIMEOUT(
             w.message(),
             QStringLiteral("No answer from %1 — check the connection, or use a file you already "

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     app::Seams seams;
     seams.dialogs = &dialogs;
     seams.ports = &ports;
-    app::ToolSettings settings;
+    vlink::ToolSettings settings;
     settings.catalogue = server->origin() + QStringLiteral("/api/firmware");
     seams.settings = settings;
     app::App w(seams);
