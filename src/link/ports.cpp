@@ -1,9 +1,10 @@
 #include "link.h"
+#include "native_ports.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSerialPortInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -66,12 +67,11 @@ class SystemPorts : public PortSource {
 public:
     QList<PortInfo> ports() const override {
         QList<PortInfo> out;
-        for (const QSerialPortInfo& p : QSerialPortInfo::availablePorts()) {
+        for (const NativePort& p : native_ports()) {
             PortInfo info;
-            info.device = p.systemLocation();
-            info.description = p.description();
-            info.ours = p.hasVendorIdentifier() && p.hasProductIdentifier() &&
-                        p.vendorIdentifier() == USB_VID && p.productIdentifier() == USB_PID;
+            info.device = p.device;
+            info.description = p.description;
+            info.ours = p.usb_vid == USB_VID && p.usb_pid == USB_PID;
             out.append(info);
         }
         for (const PortInfo& a : announced_ports()) {
@@ -85,6 +85,27 @@ public:
 };
 
 } // namespace
+
+UsbIds usb_ids_from_hardware_id(const QString& id) {
+    // Windows writes the ids as four hex digits after "VID_" and "PID_",
+    // each field ended by "&", "\\" or the end of the text.
+    static const QRegularExpression field(
+        QStringLiteral("(?:^|[\\\\&])(VID|PID)_([0-9A-Fa-f]{4})(?=$|[&\\\\\\n])"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    UsbIds ids;
+    auto it = field.globalMatch(id);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        bool ok = false;
+        const int value = m.captured(2).toInt(&ok, 16);
+        auto& slot = m.captured(1).compare(QLatin1String("VID"), Qt::CaseInsensitive) == 0
+                         ? ids.vid
+                         : ids.pid;
+        if (ok && !slot)
+            slot = value;
+    }
+    return ids;
+}
 
 QString PortInfo::text() const {
     QString t = device + QStringLiteral("  \u2014  ") + description;

@@ -1,5 +1,6 @@
 // The port list: order, labels, and boards announced by other programs.
 #include "link.h"
+#include "native_ports.h"
 
 #include <QtTest>
 
@@ -65,6 +66,30 @@ private Q_SLOTS:
         QFETCH(QList<PortInfo>, ports);
         QFETCH(QStringList, order);
         QCOMPARE(devices(vlink::scan_ports(FakePorts(ports))), order);
+    }
+
+    // Windows gives a port's USB ids only inside its hardware id text.
+    void usb_ids_from_hardware_id_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("vid"); // -1: absent
+        QTest::addColumn<int>("pid");
+        QTest::newRow("board") << "USB\\VID_0483&PID_5740&REV_0200" << 0x0483 << 0x5740;
+        QTest::newRow("list, board second")
+            << "FTDIBUS\\COMPORT&VID_0403&PID_6001\nUSB\\VID_0483&PID_5740" << 0x0403 << 0x6001;
+        QTest::newRow("lower case") << "usb\\vid_0483&pid_5740" << 0x0483 << 0x5740;
+        QTest::newRow("no USB ids") << "ACPI\\PNP0501" << -1 << -1;
+        QTest::newRow("vendor only") << "USB\\VID_0483" << 0x0483 << -1;
+        QTest::newRow("too few digits") << "USB\\VID_483&PID_5740" << -1 << 0x5740;
+        QTest::newRow("inside a longer word") << "USB\\XVID_0483&PID_57401" << -1 << -1;
+        QTest::newRow("empty") << "" << -1 << -1;
+    }
+    void usb_ids_from_hardware_id() {
+        QFETCH(QString, id);
+        QFETCH(int, vid);
+        QFETCH(int, pid);
+        const auto ids = vlink::usb_ids_from_hardware_id(id);
+        QCOMPARE(ids.vid.value_or(-1), vid);
+        QCOMPARE(ids.pid.value_or(-1), pid);
     }
 
     void labels() {

@@ -1,0 +1,13 @@
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads:
+# Qt's threading needs them).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(VOREN_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${VOREN_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${VOREN_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${VOREN_MINGW}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${VOREN_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

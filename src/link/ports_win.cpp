@@ -1,0 +1,86 @@
+// Serial ports as Windows' device installer lists them: every present device
+// with a COM port interface, its port name from the device's registry key,
+// the friendly name as its description and the USB ids from its hardware id.
+#include "native_ports.h"
+
+// clang-format off
+#include <initguid.h>
+#include <windows.h>
+#include <devguid.h>
+#include <setupapi.h>
+// clang-format on
+
+#include <vector>
+
+namespace vlink {
+
+namespace {
+
+// GUID_DEVINTERFACE_COMPORT, spelled out: its header clashes with the others.
+DEFINE_GUID(COMPORT_INTERFACE, 0x86E0D1E0L, 0x8089, 0x11D0, 0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30,
+            0x1F, 0x73);
+
+// A registry property as text; a list of texts (hardware ids) joins with "\n".
+QString property(HDEVINFO set, SP_DEVINFO_DATA* info, DWORD which) {
+    DWORD type = 0;
+    DWORD size = 0;
+    SetupDiGetDeviceRegistryPropertyW(set, info, which, &type, nullptr, 0, &size);
+    if (size == 0)
+        return {};
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 2, L'\0');
+    if (!SetupDiGetDeviceRegistryPropertyW(set, info, which, &type,
+                                           reinterpret_cast<BYTE*>(buffer.data()), size, nullptr))
+        return {};
+    if (type == REG_MULTI_SZ) {
+        QStringList parts;
+        for (const wchar_t* p = buffer.data(); *p; p += wcslen(p) + 1)
+            parts << QString::fromWCharArray(p);
+        return parts.join(QLatin1Char('\n'));
+    }
+    return QString::fromWCharArray(buffer.data());
+}
+
+QString port_name(HDEVINFO set, SP_DEVINFO_DATA* info) {
+    HKEY key = SetupDiOpenDevRegKey(set, info, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+    if (key == INVALID_HANDLE_VALUE)
+        return {};
+    wchar_t name[256] = {};
+    DWORD size = sizeof name - sizeof(wchar_t);
+    DWORD type = 0;
+    QString out;
+    if (RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(name), &size) ==
+            ERROR_SUCCESS &&
+        type == REG_SZ)
+        out = QString::fromWCharArray(name);
+    RegCloseKey(key);
+    return out;
+}
+
+} // namespace
+
+QList<NativePort> native_ports() {
+    QList<NativePort> out;
+    HDEVINFO set = SetupDiGetClassDevsW(&COMPORT_INTERFACE, nullptr, nullptr,
+                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE)
+        return out;
+    SP_DEVINFO_DATA info{};
+    info.cbSize = sizeof info;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &info); ++i) {
+        NativePort p;
+        p.device = port_name(set, &info);
+        if (p.device.isEmpty())
+            continue;
+        p.description = property(set, &info, SPDRP_FRIENDLYNAME);
+        if (p.description.isEmpty())
+            p.description = property(set, &info, SPDRP_DEVICEDESC);
+        const UsbIds ids = usb_ids_from_hardware_id(property(set, &info, SPDRP_HARDWAREID));
+        p.usb_vid = ids.vid;
+        p.usb_pid = ids.pid;
+        out.append(p);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return out;
+}
+
+} // namespace vlink

@@ -1,0 +1,313 @@
+// The port through Win32 overlapped I/O. The wait for arriving bytes is an
+// overlapped WaitCommEvent whose event handle QWinEventNotifier watches, so
+// the I/O thread's own event loop is woken with no polling and no second
+// thread. Reads take exactly what the driver has queued, which completes at
+// once and needs no read time-outs (wine leaves "return at once" reads
+// pending, and real drivers differ on them).
+#include "serial_port.h"
+
+#include <QWinEventNotifier>
+
+#include <windows.h>
+
+#include <memory>
+
+namespace vlink {
+
+namespace {
+
+QString system_text(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    QString text = n ? QString::fromWCharArray(buffer, int(n)).trimmed()
+                     : QStringLiteral("system error %1").arg(code);
+    if (buffer)
+        LocalFree(buffer);
+    // The system's sentences end with a full stop; ours join them after " — ".
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+// The blocks the system writes into while an operation is under way. They
+// live on the heap so that a close which cannot see an operation finish can
+// let them go rather than free memory the driver may still write.
+struct Ops {
+    OVERLAPPED wait{};
+    OVERLAPPED read{};
+    OVERLAPPED write{};
+    DWORD mask = 0;
+};
+
+class WinSerialPort final : public SerialPort {
+public:
+    ~WinSerialPort() override { close(); }
+
+    bool open(const QString& device) override {
+        close();
+        const QString path = device.startsWith(QLatin1String("\\\\.\\"))
+                                 ? device
+                                 : QStringLiteral("\\\\.\\") + device;
+        HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()),
+                               GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OVERLAPPED, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD e = GetLastError();
+            _fail_open(e);
+            return false;
+        }
+        if (!_configure(h)) {
+            const DWORD e = GetLastError();
+            CloseHandle(h);
+            _fail_open(e);
+            _fault = OpenFault::Other;
+            return false;
+        }
+        _h = h;
+        _ops = new Ops;
+        _ops->wait.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        _ops->read.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        _ops->write.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        _fault = OpenFault::None;
+        _notifier = std::make_unique<QWinEventNotifier>(_ops->wait.hEvent);
+        connect(_notifier.get(), &QWinEventNotifier::activated, this, [this] { _on_wait_done(); });
+        // Bytes that arrived before the first wait would otherwise stay
+        // unannounced until the next one.
+        QMetaObject::invokeMethod(
+            this, [this] { _arm(); }, Qt::QueuedConnection);
+        return true;
+    }
+    OpenFault open_fault() const override { return _fault; }
+    QString error_text() const override { return _text; }
+    bool is_open() const override { return _h != INVALID_HANDLE_VALUE; }
+
+    void close() override {
+        if (_h == INVALID_HANDLE_VALUE)
+            return;
+        _notifier.reset();
+        // Cancelling first means a write the board stopped reading cannot
+        // hold the close.
+        CancelIoEx(_h, nullptr);
+        PurgeComm(_h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+        CloseHandle(_h);
+        _h = INVALID_HANDLE_VALUE;
+        Ops* ops = std::exchange(_ops, nullptr);
+        const HANDLE events[] = {ops->wait.hEvent, ops->read.hEvent, ops->write.hEvent};
+        bool settled = true;
+        if (_waiting || _writing)
+            settled = WaitForMultipleObjects(3, events, TRUE, 200) != WAIT_TIMEOUT;
+        _waiting = _writing = false;
+        _input.clear();
+        _out.clear();
+        if (!settled)
+            return; // the driver still owns them: a small leak beats a write into freed memory
+        for (HANDLE e : events)
+            CloseHandle(e);
+        delete ops;
+    }
+
+    bool write(const QByteArray& bytes) override {
+        if (!is_open()) {
+            _text = QStringLiteral("not open");
+            return false;
+        }
+        _out += bytes;
+        if (!_writing && !_start_write())
+            return false;
+        return true;
+    }
+    qint64 output_left() const override { return _out.size(); }
+
+    Wait wait_output(int ms) override {
+        if (!_writing)
+            return _out.isEmpty() ? Wait::Progress
+                                  : (_start_write() ? Wait::Progress : Wait::Failed);
+        const DWORD r = WaitForSingleObject(_ops->write.hEvent, DWORD(ms));
+        if (r == WAIT_TIMEOUT)
+            return Wait::TimedOut;
+        DWORD done = 0;
+        _writing = false;
+        if (!GetOverlappedResult(_h, &_ops->write, &done, FALSE)) {
+            _text = system_text(GetLastError());
+            _out.clear();
+            return Wait::Failed;
+        }
+        _out.remove(0, qsizetype(done));
+        if (!_out.isEmpty() && !_start_write())
+            return Wait::Failed;
+        return Wait::Progress;
+    }
+
+    void clear_output() override {
+        if (!is_open())
+            return;
+        PurgeComm(_h, PURGE_TXABORT | PURGE_TXCLEAR);
+        if (_writing) {
+            CancelIoEx(_h, &_ops->write);
+            DWORD done = 0;
+            // A cancelled operation ends at once; its block is reused next.
+            GetOverlappedResult(_h, &_ops->write, &done, TRUE);
+            _writing = false;
+        }
+        _out.clear();
+    }
+
+    QByteArray read_all() override { return std::exchange(_input, {}); }
+
+private:
+    static bool _configure(HANDLE h) {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        if (!GetCommState(h, &dcb))
+            return false;
+        dcb.BaudRate = 115200;
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        dcb.fBinary = TRUE;
+        dcb.fParity = FALSE;
+        dcb.fOutxCtsFlow = FALSE;
+        dcb.fOutxDsrFlow = FALSE;
+        // Set through the state, not EscapeCommFunction: both work on a real
+        // port, and only this one on wine's pseudo-terminal ports.
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fDsrSensitivity = FALSE;
+        dcb.fOutX = FALSE;
+        dcb.fInX = FALSE;
+        dcb.fErrorChar = FALSE;
+        dcb.fNull = FALSE;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
+        dcb.fAbortOnError = FALSE;
+        if (!SetCommState(h, &dcb))
+            return false;
+        // No time-outs: a read asks only for what is already queued, and a
+        // write's time is kept by the link.
+        COMMTIMEOUTS t{};
+        if (!SetCommTimeouts(h, &t))
+            return false;
+        if (!SetCommMask(h, EV_RXCHAR))
+            return false;
+        PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+        return true;
+    }
+
+    void _fail_open(DWORD e) {
+        _text = system_text(e);
+        switch (e) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+            _fault = OpenFault::Held;
+            break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            _fault = OpenFault::Missing;
+            break;
+        default:
+            _fault = OpenFault::Other;
+        }
+    }
+
+    bool _start_write() {
+        ResetEvent(_ops->write.hEvent);
+        DWORD done = 0;
+        if (WriteFile(_h, _out.constData(), DWORD(_out.size()), &done, &_ops->write)) {
+            _out.remove(0, qsizetype(done));
+            return true;
+        }
+        const DWORD e = GetLastError();
+        if (e == ERROR_IO_PENDING) {
+            _writing = true;
+            return true;
+        }
+        _text = system_text(e);
+        _out.clear();
+        return false;
+    }
+
+    // Waits for the next byte; what is already queued is read first.
+    void _arm() {
+        while (is_open() && !_waiting) {
+            if (!_take_queued())
+                return;
+            ResetEvent(_ops->wait.hEvent);
+            _ops->mask = 0;
+            if (WaitCommEvent(_h, &_ops->mask, &_ops->wait))
+                continue; // already there: read it and wait again
+            const DWORD e = GetLastError();
+            if (e != ERROR_IO_PENDING) {
+                _lose(e);
+                return;
+            }
+            _waiting = true;
+        }
+        if (!_input.isEmpty())
+            Q_EMIT readable();
+    }
+
+    void _on_wait_done() {
+        if (!is_open() || !_waiting)
+            return;
+        _waiting = false;
+        DWORD ignored = 0;
+        if (!GetOverlappedResult(_h, &_ops->wait, &ignored, FALSE)) {
+            _lose(GetLastError());
+            return;
+        }
+        _arm();
+    }
+
+    // Reads what the driver holds; false once the device is gone.
+    bool _take_queued() {
+        DWORD errors = 0;
+        COMSTAT stat{};
+        if (!ClearCommError(_h, &errors, &stat)) {
+            _lose(GetLastError());
+            return false;
+        }
+        if (stat.cbInQue == 0)
+            return true;
+        const qsizetype old = _input.size();
+        _input.resize(old + qsizetype(stat.cbInQue));
+        ResetEvent(_ops->read.hEvent);
+        DWORD got = 0;
+        if (!ReadFile(_h, _input.data() + old, stat.cbInQue, &got, &_ops->read)) {
+            const DWORD e = GetLastError();
+            // The bytes are queued already, so a pending read ends at once.
+            if (e != ERROR_IO_PENDING || !GetOverlappedResult(_h, &_ops->read, &got, TRUE)) {
+                _input.resize(old);
+                _lose(e == ERROR_IO_PENDING ? GetLastError() : e);
+                return false;
+            }
+        }
+        _input.resize(old + qsizetype(got));
+        return true;
+    }
+
+    void _lose(DWORD e) {
+        const QString reason = system_text(e);
+        _waiting = false;
+        // Told from the event loop, never from inside a call of the link's.
+        QMetaObject::invokeMethod(
+            this, [this, reason] { Q_EMIT lost(reason); }, Qt::QueuedConnection);
+    }
+
+    HANDLE _h = INVALID_HANDLE_VALUE;
+    Ops* _ops = nullptr;
+    std::unique_ptr<QWinEventNotifier> _notifier;
+    bool _waiting = false;
+    bool _writing = false;
+    QByteArray _input;
+    QByteArray _out;
+    OpenFault _fault = OpenFault::None;
+    QString _text;
+};
+
+} // namespace
+
+std::unique_ptr<SerialPort> make_serial_port() {
+    return std::make_unique<WinSerialPort>();
+}
+
+} // namespace vlink
