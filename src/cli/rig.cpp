@@ -142,7 +142,7 @@ QList<Command> rig_commands() {
                         "a file that does not read sends nothing."),
          {QCommandLineOption(QStringLiteral("save"),
                              QStringLiteral("Save on the board afterwards when nothing was "
-                                            "refused."))},
+                                            "refused and nothing failed."))},
          1,
          1,
          apply},
