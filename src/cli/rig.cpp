@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <exception>
+
 namespace cli {
 
 namespace {
@@ -68,8 +70,15 @@ int apply(Context& c) {
         preset, [&](const QString& verb, const ctl::Args& args) { return b.request(verb, args); },
         known);
     std::optional<Board::Saved> saved;
-    if (saving && got.ok())
-        saved = b.save(false);
+    // A save that cannot finish (a board lost meanwhile) is told after the account.
+    std::exception_ptr save_failed;
+    if (saving && got.ok()) {
+        try {
+            saved = b.save(false);
+        } catch (const std::exception&) {
+            save_failed = std::current_exception();
+        }
+    }
     if (c.json) {
         out_json({{"file", s(QFileInfo(path).absoluteFilePath())},
                   {"preset", s(preset.label())},
@@ -108,6 +117,8 @@ int apply(Context& c) {
             why.append(got.stopped);
         throw Failure(FAILED, why.join(QStringLiteral("  ·  ")));
     }
+    if (save_failed)
+        std::rethrow_exception(save_failed);
     if (saved && !saved->saved)
         throw Failure(FAILED, saved->trouble());
     if (saved)

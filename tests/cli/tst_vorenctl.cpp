@@ -519,23 +519,28 @@ private Q_SLOTS:
 
     // The board vanishing while a command waits for it: exit 3 with the
     // lost-board reason, well before any wait runs out, and a backup leaves
-    // no file behind.
+    // no file behind. What was done before is printed all the same.
     void board_lost_half_way_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("verb");
         QTest::addColumn<QString>("no_file");
+        QTest::addColumn<QString>("out_has");
         QTest::newRow("apply") << QStringList{"apply", "{tmp}/rig.json"} << ";servo.set;"
-                               << QString();
+                               << QString() << "applied  Kestrel K3 cluster\n";
+        QTest::newRow("apply, lost while saving")
+            << QStringList{"--json", "apply", "{tmp}/rig.json", "--save"} << ";save" << QString()
+            << "\"saved\": false";
         QTest::newRow("backup") << QStringList{"backup", "{tmp}/lost.json"} << ";servo.list"
-                                << "{tmp}/lost.json";
-        QTest::newRow("watch") << QStringList{"watch"} << ";io" << QString();
-        QTest::newRow("restart") << QStringList{"restart"} << ";save" << QString();
+                                << "{tmp}/lost.json" << QString();
+        QTest::newRow("watch") << QStringList{"watch"} << ";io" << QString() << QString();
+        QTest::newRow("restart") << QStringList{"restart"} << ";save" << QString() << QString();
     }
 
     void board_lost_half_way() {
         QFETCH(QStringList, args);
         QFETCH(QString, verb);
         QFETCH(QString, no_file);
+        QFETCH(QString, out_has);
         auto sim = make_sim(QStringLiteral("board"));
         sim->with_state(fit_rig);
         const QString rig = _tmp.filePath(QStringLiteral("rig.json"));
@@ -560,6 +565,7 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         if (!no_file.isEmpty())
             QVERIFY(!QFile::exists(no_file));
+        QVERIFY2(r.out.contains(out_has), qPrintable(dump(r)));
     }
 
     // Ctrl+C (or a polite kill) ends `watch` with status 0 and leaves the
