@@ -75,14 +75,35 @@ void Board::check_lost() const {
         throw Failure(NO_BOARD, *why);
 }
 
-void Board::save(bool restart) {
-    if (restart)
-        expect_drop();
-    const ctl::Reply reply = step([&] { return vlink::save(_link, restart, _timeout); });
-    if (!reply.ok)
-        throw Failure(FAILED,
-                      QStringLiteral("Some settings did not write: %1 — do not power down yet.")
-                          .arg(vlink::unwritten(reply).join(QStringLiteral(", "))));
+Board::Saved Board::save(bool restart) {
+    Saved out;
+    // Not the shared step with `reset` in it: the drop is expected only once
+    // `save` has answered, so a board lost during the save is still lost.
+    const ctl::Reply reply = step([&] { return vlink::save(_link, false, _timeout); });
+    if (!reply.ok) {
+        out.unwritten = vlink::unwritten(reply);
+        return out;
+    }
+    out.saved = true;
+    if (!restart)
+        return out;
+    expect_drop();
+    try {
+        _link.request(ctl::verb::RESET, {}, ctl::RESET_WAIT_S);
+        out.restarted = true;
+    } catch (const std::exception& e) {
+        out.no_restart = QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
+    }
+    return out;
+}
+
+QString Board::Saved::trouble() const {
+    if (!saved)
+        return QStringLiteral("Some settings did not write: %1 — do not power down yet.")
+            .arg(unwritten.join(QStringLiteral(", ")));
+    if (!no_restart.isEmpty())
+        return QStringLiteral("The board did not confirm the restart: %1").arg(no_restart);
+    return {};
 }
 
 ctl::Reply Board::request(const QString& verb, const ctl::Args& args,

@@ -133,9 +133,18 @@ public:
         }
     }
     // The one Save, as the window's buttons send it: `save`, and `reset`
-    // after it when `restart`. Throws Failure(FAILED) with the window's
-    // sentence naming the items that did not write.
-    void save(bool restart);
+    // after it when `restart` and everything was written. A board lost
+    // during `save` is the lost-board failure; a refusal and an unanswered
+    // `reset` are told in the outcome, for the caller to print first.
+    struct Saved {
+        bool saved = false;     // `save` answered ok
+        QStringList unwritten;  // the items a refused `save` named
+        bool restarted = false; // `reset` was sent and answered
+        QString no_restart;     // why a restart asked for is not confirmed, else empty
+        // The window's sentence for a refused save, or for a restart not confirmed.
+        QString trouble() const;
+    };
+    Saved save(bool restart);
     // The board is about to drop its port on purpose (a restart asked for).
     void expect_drop();
     // Throws the lost-board failure when the board went away unexpectedly.

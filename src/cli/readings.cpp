@@ -124,8 +124,10 @@ int watch(Context& c) {
             throw UsageError(QStringLiteral("--count wants a whole number above 0"));
     }
     const bool status = c.is_set(QStringLiteral("status"));
-    Board b(c);
+    // Before the greeting: a Ctrl+C while connecting lets it finish, so the
+    // board is left as quitting the window leaves it, and no reading follows.
     Interrupt ctrl_c;
+    Board b(c);
     int lines = 0;
     while (!interrupted() && (count == 0 || lines < count)) {
         try {

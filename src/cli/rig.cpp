@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <exception>
+
 namespace cli {
 
 namespace {
@@ -67,16 +69,14 @@ int apply(Context& c) {
     const presets::Applied got = presets::apply(
         preset, [&](const QString& verb, const ctl::Args& args) { return b.request(verb, args); },
         known);
-    bool saved = false;
-    QString save_error;
+    std::optional<Board::Saved> saved;
+    // A save that cannot finish (a board lost meanwhile) is told after the account.
+    std::exception_ptr save_failed;
     if (saving && got.ok()) {
         try {
-            b.save(false);
-            saved = true;
-        } catch (const Failure& f) {
-            if (f.code != FAILED)
-                throw;
-            save_error = QString::fromUtf8(f.what());
+            saved = b.save(false);
+        } catch (const std::exception&) {
+            save_failed = std::current_exception();
         }
     }
     if (c.json) {
@@ -85,8 +85,10 @@ int apply(Context& c) {
                   {"done", strings(got.done)},
                   {"renamed", strings(got.renamed)},
                   {"failed", strings(got.failed)},
+                  {"stopped", got.stopped.isEmpty() ? Json() : Json(s(got.stopped))},
+                  {"unsent", strings(got.unsent)},
                   {"ok", got.ok()},
-                  {"saved", saved}});
+                  {"saved", saved && saved->saved}});
     } else {
         for (const auto& line : got.done)
             out(QStringLiteral("applied  ") + line);
@@ -94,6 +96,10 @@ int apply(Context& c) {
             out(QStringLiteral("renamed  ") + line);
         for (const auto& line : got.failed)
             out(QStringLiteral("refused  ") + line);
+        if (!got.stopped.isEmpty())
+            out(QStringLiteral("failed   ") + got.stopped);
+        for (const auto& line : got.unsent)
+            out(QStringLiteral("not sent ") + line);
         if (got.ok())
             out(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
                     .arg(preset.label())
@@ -101,11 +107,20 @@ int apply(Context& c) {
     }
     if (!got.ok()) {
         if (saving)
-            say(QStringLiteral("nothing saved: the board refused part of the preset"));
-        throw Failure(FAILED, got.failed.join(QStringLiteral("  ·  ")));
+            say(got.stopped.isEmpty()
+                    ? QStringLiteral("nothing saved: the board refused part of the preset")
+                    : QStringLiteral("nothing saved: the preset was not applied whole"));
+        // A board that went away is the reason the run stopped, and its own exit status.
+        b.check_lost();
+        QStringList why = got.failed;
+        if (!got.stopped.isEmpty())
+            why.append(got.stopped);
+        throw Failure(FAILED, why.join(QStringLiteral("  ·  ")));
     }
-    if (!save_error.isEmpty())
-        throw Failure(FAILED, save_error);
+    if (save_failed)
+        std::rethrow_exception(save_failed);
+    if (saved && !saved->saved)
+        throw Failure(FAILED, saved->trouble());
     if (saved)
         say(QStringLiteral("Saved. A device change needs a restart to bind."));
     return DONE;
@@ -132,11 +147,13 @@ QList<Command> rig_commands() {
          QStringLiteral("apply a preset; prints what was applied, renamed, refused"),
          QStringLiteral("Puts the preset in FILE on the board, item by item, and prints the "
                         "account My setup\ngives: what was applied, which parts were renamed, "
-                        "what the board refused. Exits 1\nwhen anything was refused; a file that "
-                        "does not read sends nothing."),
+                        "what the board refused. A board\nthat stops answering ends the run at "
+                        "that item (\"failed\"), and the items after it are\nlisted as not sent. "
+                        "Exits 1 when anything was refused or failed, 3 when the board went\naway; "
+                        "a file that does not read sends nothing."),
          {QCommandLineOption(QStringLiteral("save"),
                              QStringLiteral("Save on the board afterwards when nothing was "
-                                            "refused."))},
+                                            "refused and nothing failed."))},
          1,
          1,
          apply},

@@ -15,6 +15,16 @@ Json setting_json(const ctl::Setting& st) {
             {"scale", st.scale},    {"owner", s(st.owner)}};
 }
 
+// "saved", with "restarted" for the save command, and the unwritten items of a refusal.
+Json saved_json(const Board::Saved& saved, bool restart_key) {
+    Json doc{{"saved", saved.saved}};
+    if (restart_key)
+        doc["restarted"] = saved.restarted;
+    if (!saved.saved)
+        doc["unwritten"] = strings(saved.unwritten);
+    return doc;
+}
+
 int get(Context& c) {
     Board b(c);
     const auto all = ctl::rows_as<ctl::Setting>(b.demand(ctl::verb::CFG_LIST).rows);
@@ -56,30 +66,32 @@ int set(Context& c) {
             QStringLiteral("%1 %2: %3").arg(group, name, reply.error().value_or(QString())));
     const QString now = reply.value(0, value);
     const bool saving = c.is_set(QStringLiteral("save"));
-    if (c.json)
-        out_json({{"group", s(group)}, {"name", s(name)}, {"value", s(now)}, {"saved", saving}});
-    else
+    // Saved first, so what is printed is what happened.
+    const std::optional<Board::Saved> saved = saving ? std::optional(b.save(false)) : std::nullopt;
+    if (c.json) {
+        Json doc{{"group", s(group)}, {"name", s(name)}, {"value", s(now)}, {"saved", false}};
+        if (saved)
+            doc.update(saved_json(*saved, false));
+        out_json(doc);
+    } else {
         out(QStringLiteral("%1 %2 = %3").arg(group, name, now));
-    if (saving) {
-        b.save(false);
-        say(SAVED);
     }
+    if (saved && !saved->saved)
+        throw Failure(FAILED, saved->trouble());
+    if (saved)
+        say(SAVED);
     return DONE;
 }
 
 int save(Context& c, bool restart) {
     Board b(c);
-    try {
-        b.save(restart);
-    } catch (const Failure& f) {
-        if (c.json && f.code == FAILED)
-            out_json({{"saved", false}, {"restarted", false}});
-        throw;
-    }
+    const Board::Saved saved = b.save(restart);
     if (c.json)
-        out_json({{"saved", true}, {"restarted", restart}});
-    else
-        out(restart ? RESTARTING : SAVED);
+        out_json(saved_json(saved, true));
+    else if (saved.saved)
+        out(saved.restarted ? RESTARTING : SAVED);
+    if (const QString trouble = saved.trouble(); !trouble.isEmpty())
+        throw Failure(FAILED, trouble);
     return DONE;
 }
 
@@ -106,9 +118,12 @@ QList<Command> setting_commands() {
         {QStringLiteral("set"),
          QStringLiteral("GROUP NAME VALUE [--save]"),
          QStringLiteral("change one setting; prints the value as the board set it"),
-         QStringLiteral("Changes one setting with `cfg.set` and prints the value as the board set "
-                        "it. A refusal\nprints the board's reason and exits 1. Nothing is kept "
-                        "over a restart until saved."),
+         QStringLiteral(
+             "Changes one setting with `cfg.set` and prints the value as the board set "
+             "it. A refusal\nprints the board's reason and exits 1. Nothing is kept "
+             "over a restart until saved.\nWith --save the save is done before anything is "
+             "printed, and a save that did not\nwrite names its items and exits 1 (with "
+             "--json: \"saved\": false and \"unwritten\")."),
          {save_option()},
          3,
          3,
@@ -126,7 +141,8 @@ QList<Command> setting_commands() {
          {},
          QStringLiteral("save, then restart the board"),
          QStringLiteral("Sends `save` and then `reset`, as the window's \"Save and restart\" "
-                        "does. Nothing restarts\nwhen the save did not write."),
+                        "does. Nothing restarts\nwhen the save did not write. A restart the board "
+                        "does not confirm exits 1 after\nthe save is reported."),
          {},
          0,
          0,

@@ -432,8 +432,20 @@ Preset from_devices(const QList<ctl::Device>& devices, const QString& name, cons
     return p;
 }
 
-Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>& known) {
-    Applied out;
+namespace {
+
+// One item of an apply, worked out before anything is sent so that a run that
+// stops can still name what it did not reach.
+struct Step {
+    QString what; // the item in the account's words
+    QString verb;
+    ctl::Args args;
+    QString rename; // a renamed part's line, said when its step is reached
+    QString cannot; // not empty: the item fails with this reason and nothing is sent
+};
+
+QList<Step> plan(const Preset& preset, const QList<ctl::Device>& known) {
+    QList<Step> steps;
     QSet<QString> classes;
     for (const ctl::Device& d : known)
         classes.insert(d.cls_);
@@ -443,48 +455,81 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
                 return &d;
         return nullptr;
     };
-    // A refusal is collected under `what`; an exception ends the run.
-    auto send = [&](const QString& what, const QString& verb, const ctl::Args& args) {
-        const ctl::Reply r = board(verb, args);
-        if (r.ok)
-            out.done.append(what);
-        else
-            out.failed.append(what + QStringLiteral(": ") + r.error().value_or(QString()));
-    };
-
     for (const Part& part : preset.parts) {
         const QString who = part.name.isEmpty()
                                 ? part.cls_ + QLatin1Char(' ') + QString::number(part.device)
                                 : part.name;
         if (!classes.contains(part.cls_)) {
-            out.failed.append(who + QStringLiteral(": this firmware has no ") + part.cls_);
+            steps.append({who, {}, {}, {}, QStringLiteral("this firmware has no ") + part.cls_});
             continue;
         }
         const ctl::Device* dev = find(part.cls_, part.device);
         if (!dev) {
-            out.failed.append(who + QStringLiteral(": not in this firmware's list of parts"));
+            steps.append({who, {}, {}, {}, QStringLiteral("not in this firmware's list of parts")});
             continue;
         }
+        Step st{dev->name, ctl::verb::DEV_PICK, {part.cls_, part.device}, {}, {}};
         if (!part.name.isEmpty() && part.name != dev->name)
-            out.renamed.append(part.name + QStringLiteral(" is now ") + dev->name);
-        ctl::Args args{part.cls_, part.device};
+            st.rename = part.name + QStringLiteral(" is now ") + dev->name;
         if (!part.bus.isEmpty())
-            args.append(part.bus);
-        send(dev->name, ctl::verb::DEV_PICK, args);
+            st.args.append(part.bus);
+        steps.append(st);
     }
     // Groups before outputs: the board judges an on-time against the frame in
     // force, so the frame has to be back first.
     for (const SignalGroup& g : preset.groups)
-        send(QStringLiteral("signal group %1").arg(g.index + 1), ctl::verb::SERVO_GROUP,
-             {g.index, g.mode, g.period_us});
+        steps.append({QStringLiteral("signal group %1").arg(g.index + 1),
+                      ctl::verb::SERVO_GROUP,
+                      {g.index, g.mode, g.period_us},
+                      {},
+                      {}});
     for (const Signal& s : preset.signals)
-        send(QStringLiteral("signal out %1").arg(s.channel + 1), ctl::verb::SERVO_SET,
-             {s.channel, s.source, s.in_min, s.in_max, s.us_min, s.us_max});
+        steps.append({QStringLiteral("signal out %1").arg(s.channel + 1),
+                      ctl::verb::SERVO_SET,
+                      {s.channel, s.source, s.in_min, s.in_max, s.us_min, s.us_max},
+                      {},
+                      {}});
     for (const Axis& a : preset.axes)
-        send(QStringLiteral("analog in %1").arg(a.channel + 1), ctl::verb::AXIS_SET,
-             {a.channel, a.shape, a.min_mv, a.mid_mv, a.max_mv, a.dead_mv});
+        steps.append({QStringLiteral("analog in %1").arg(a.channel + 1),
+                      ctl::verb::AXIS_SET,
+                      {a.channel, a.shape, a.min_mv, a.mid_mv, a.max_mv, a.dead_mv},
+                      {},
+                      {}});
     if (preset.leds >= 0)
-        send(QStringLiteral("shift light"), ctl::verb::LED_SET, {preset.leds});
+        steps.append({QStringLiteral("shift light"), ctl::verb::LED_SET, {preset.leds}, {}, {}});
+    return steps;
+}
+
+} // namespace
+
+Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>& known) {
+    Applied out;
+    const QList<Step> steps = plan(preset, known);
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const Step& st = steps[i];
+        if (!st.rename.isEmpty())
+            out.renamed.append(st.rename);
+        if (!st.cannot.isEmpty()) {
+            out.failed.append(st.what + QStringLiteral(": ") + st.cannot);
+            continue;
+        }
+        ctl::Reply r;
+        try {
+            r = board(st.verb, st.args);
+        } catch (const std::exception& e) {
+            // What went before is on the board, unsaved: the caller needs that account
+            // as much as the failure, so the run ends here instead of throwing it away.
+            const QString why = QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
+            out.stopped = st.what + QStringLiteral(": ") + why;
+            for (qsizetype j = i + 1; j < steps.size(); ++j)
+                out.unsent.append(steps[j].what);
+            return out;
+        }
+        if (r.ok)
+            out.done.append(st.what);
+        else
+            out.failed.append(st.what + QStringLiteral(": ") + r.error().value_or(QString()));
+    }
     return out;
 }
 

@@ -172,9 +172,14 @@ Preset from_devices(const QList<ctl::Device>& devices, const QString& name, cons
 // The account of one apply, in the window's words.
 struct Applied {
     QStringList done;    // one line per item the board accepted, in order sent
-    QStringList failed;  // one line per item refused or not sent
+    QStringList failed;  // one line per item refused, or not sent because the firmware lacks it
     QStringList renamed; // "{old} is now {new}" per part renamed in the registry
-    bool ok() const { return failed.isEmpty(); }
+    // "{item}: {why}" for the item a silence, a lost port or a value the encoder refused ended the
+    // run at; empty when every item was attempted. That item may or may not have reached the
+    // board; nothing after it was sent.
+    QString stopped;
+    QStringList unsent; // the items after `stopped`, in the order they would have gone
+    bool ok() const { return failed.isEmpty() && stopped.isEmpty(); }
 };
 
 // Sends one verb and returns the reply; a refusal is a reply that is not ok,
@@ -182,9 +187,10 @@ struct Applied {
 using Board = std::function<ctl::Reply(const QString& verb, const ctl::Args& args)>;
 
 // Puts the preset on the board one verb at a time: parts, groups, outputs,
-// inputs, strip. Every item is attempted; refusals are collected. Any
+// inputs, strip. Every item is attempted and refusals are collected, until an
 // exception from the board (a silence, a closed port, a value the encoder
-// refuses) ends the run at once and reaches the caller.
+// refuses) ends the run at that item: what was done so far stays in the account,
+// with `stopped` and `unsent` saying where and what is missing. Never throws for the board.
 Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>& known);
 // The same through the link's plain `request` with its default wait.
 Applied apply(const Preset& preset, vlink::Link& link, const QList<ctl::Device>& known);

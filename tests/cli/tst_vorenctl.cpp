@@ -119,17 +119,22 @@ private Q_SLOTS:
                    {"class": "cluster", "device": 2, "name": "Kestrel K3 cluster"},
                    {"class": "wiper", "device": 40, "name": "Rear wiper"}],
                   "leds": 8})");
+        write(_tmp.filePath(QStringLiteral("partial.json")),
+              R"({"voren_preset": 1, "name": "Half rig", "parts": [
+                   {"class": "cluster", "device": 2, "name": "Kestrel K3 cluster"},
+                   {"class": "wiper", "device": 40, "name": "Rear wiper"}],
+                  "groups": [{"index": 0, "mode": "servo", "period_us": 20000}],
+                  "leds": 8})");
         write(_tmp.filePath(QStringLiteral("renamed.json")),
               R"({"voren_preset": 1, "name": "Old names", "sku": "VL-2",
                   "parts": [{"class": "knob", "device": 3, "name": "Rotary"}]})");
     }
 
     // rig: "none", "one" or "two" boards, then faults for the first board:
-    // "refuse=VERB", "save-fail=ITEM", "newer", "held-by-link" (another
-    // program has the port open). In args and the fragments, {dev} and
-    // {dev2} stand for the boards' devices and {tmp} for a scratch folder.
-    // `sent`: lines the first board must have received (as fragments); a
-    // leading "!" means no line may hold it.
+    // "refuse=VERB", "save-fail=ITEM", "slow=VERB" (answered only after 5 s),
+    // "newer", "held-by-link" (another program has the port open). In args and the fragments, {dev}
+    // and {dev2} stand for the boards' devices and {tmp} for a scratch folder. `sent`: lines the
+    // first board must have received (as fragments); a leading "!" means no line may hold it.
     void commands_data() {
         QTest::addColumn<QString>("rig");
         QTest::addColumn<QStringList>("args");
@@ -235,6 +240,14 @@ private Q_SLOTS:
             << L{"\"value\": \"blue\"", "\"saved\": true"}
             << L{"Saved. A device change needs a restart to bind."}
             << L{"group", "name", "value", "saved"} << L{";cfg.set;led;colour;blue", ";save"};
+        // The JSON tells what the save did, after it did it.
+        QTest::newRow("set and save refused")
+            << "one save-fail=settings" << L{"--json", "set", "led", "colour", "blue", "--save"}
+            << 1
+            << L{"\"value\": \"blue\"", "\"saved\": false", "\"unwritten\": [\n    \"settings\""}
+            << L{"vorenctl: Some settings did not write: settings — do not power down yet."}
+            << L{"group", "name", "value", "saved", "unwritten"}
+            << L{";cfg.set;led;colour;blue", ";save"};
         QTest::newRow("set refused")
             << "one refuse=cfg.set" << L{"set", "led", "brightness", "high", "--save"} << 1 << L{}
             << L{"vorenctl: led brightness: busy"} << L{} << L{";cfg.set;", "!;save"};
@@ -253,6 +266,21 @@ private Q_SLOTS:
             << L{";save"};
         QTest::newRow("restart") << "one" << L{"restart", "--json"} << 0 << L{"\"restarted\": true"}
                                  << L{} << L{"saved", "restarted"} << L{";save", ";reset"};
+        QTest::newRow("save refused json")
+            << "one save-fail=settings" << L{"--json", "save"} << 1
+            << L{"\"saved\": false", "\"restarted\": false", "\"unwritten\": [\n    \"settings\""}
+            << L{"Some settings did not write: settings"} << L{"saved", "restarted", "unwritten"}
+            << L{";save", "!;reset"};
+        QTest::newRow("restart not confirmed")
+            << "one slow=reset" << L{"restart", "--json"} << 1
+            << L{"\"saved\": true", "\"restarted\": false"}
+            << L{"vorenctl: The board did not confirm the restart: the board did not answer "
+                 "`reset`"}
+            << L{"saved", "restarted"} << L{";save", ";reset"};
+        QTest::newRow("restart not confirmed, text")
+            << "one slow=reset" << L{"restart"} << 1
+            << L{"Saved. A device change needs a restart to bind.\n"}
+            << L{"vorenctl: The board did not confirm the restart: "} << L{} << L{";reset"};
         QTest::newRow("restart refused")
             << "one save-fail=parts" << L{"restart"} << 1 << L{}
             << L{"Some settings did not write: parts"} << L{} << L{";save", "!;reset"};
@@ -299,6 +327,26 @@ private Q_SLOTS:
                  "refused  Rear wiper: this firmware has no wiper\n"}
             << L{"nothing saved", "vorenctl: Rear wiper: this firmware has no wiper"} << L{}
             << L{";dev.pick;cluster;2", ";led.set;8", "!;save"};
+        // A board that stops answering ends the run; what it took is still told.
+        QTest::newRow("apply stopped by a silence")
+            << "one slow=servo.group"
+            << L{"--timeout", "0.5", "apply", "{tmp}/partial.json", "--save"} << 1
+            << L{"applied  Kestrel K3 cluster\n",
+                 "refused  Rear wiper: this firmware has no wiper\n",
+                 "failed   signal group 1: the board did not answer `servo.group`\n",
+                 "not sent shift light\n"}
+            << L{"vorenctl: nothing saved", "vorenctl: Rear wiper: this firmware has no wiper  ·  "
+                                            "signal group 1: the board did not answer"}
+            << L{} << L{";dev.pick;cluster;2", ";servo.group;0;servo;20000", "!;led.set", "!;save"};
+        QTest::newRow("apply stopped by a silence, json")
+            << "one slow=servo.group"
+            << L{"--json", "--timeout", "0.5", "apply", "{tmp}/partial.json"} << 1
+            << L{"\"done\": [\n    \"Kestrel K3 cluster\"\n  ]",
+                 "\"stopped\": \"signal group 1: the board did not answer `servo.group`\"",
+                 "\"unsent\": [\n    \"shift light\"\n  ]", "\"ok\": false"}
+            << L{"vorenctl: Rear wiper"}
+            << L{"file", "preset", "done", "renamed", "failed", "stopped", "unsent", "ok", "saved"}
+            << L{";servo.group;", "!;led.set"};
         QTest::newRow("apply with a renamed part")
             << "one" << L{"--json", "apply", "{tmp}/renamed.json", "--save"} << 0
             << L{"\"Rotary is now Aldera rotary controller\"", "\"preset\": \"VL-2 — Old names\"",
@@ -344,6 +392,8 @@ private Q_SLOTS:
             const QString arg = fault.section(QLatin1Char('='), 1);
             if (what == QLatin1String("refuse"))
                 sims[0]->set_refuse(arg, QStringLiteral("busy"));
+            else if (what == QLatin1String("slow"))
+                sims[0]->set_verb_delay_ms(arg, 5000);
             else if (what == QLatin1String("save-fail"))
                 sims[0]->set_save_fail(arg);
             else if (what == QLatin1String("newer"))
@@ -469,22 +519,28 @@ private Q_SLOTS:
 
     // The board vanishing while a command waits for it: exit 3 with the
     // lost-board reason, well before any wait runs out, and a backup leaves
-    // no file behind.
+    // no file behind. What was done before is printed all the same.
     void board_lost_half_way_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("verb");
         QTest::addColumn<QString>("no_file");
+        QTest::addColumn<QString>("out_has");
         QTest::newRow("apply") << QStringList{"apply", "{tmp}/rig.json"} << ";servo.set;"
-                               << QString();
+                               << QString() << "applied  Kestrel K3 cluster\n";
+        QTest::newRow("apply, lost while saving")
+            << QStringList{"--json", "apply", "{tmp}/rig.json", "--save"} << ";save" << QString()
+            << "\"saved\": false";
         QTest::newRow("backup") << QStringList{"backup", "{tmp}/lost.json"} << ";servo.list"
-                                << "{tmp}/lost.json";
-        QTest::newRow("watch") << QStringList{"watch"} << ";io" << QString();
+                                << "{tmp}/lost.json" << QString();
+        QTest::newRow("watch") << QStringList{"watch"} << ";io" << QString() << QString();
+        QTest::newRow("restart") << QStringList{"restart"} << ";save" << QString() << QString();
     }
 
     void board_lost_half_way() {
         QFETCH(QStringList, args);
         QFETCH(QString, verb);
         QFETCH(QString, no_file);
+        QFETCH(QString, out_has);
         auto sim = make_sim(QStringLiteral("board"));
         sim->with_state(fit_rig);
         const QString rig = _tmp.filePath(QStringLiteral("rig.json"));
@@ -509,26 +565,38 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
         if (!no_file.isEmpty())
             QVERIFY(!QFile::exists(no_file));
+        QVERIFY2(r.out.contains(out_has), qPrintable(dump(r)));
     }
 
     // Ctrl+C (or a polite kill) ends `watch` with status 0 and leaves the
     // board as quitting the window does: the rails stay held.
+    // While connecting (the greeting is slow), the signal lets the greeting finish and stops
+    // before the first reading.
     void watch_stops_cleanly_data() {
         QTest::addColumn<int>("signal");
-        QTest::newRow("Ctrl+C") << int(SIGINT);
-        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::addColumn<bool>("connecting");
+        QTest::newRow("Ctrl+C") << int(SIGINT) << false;
+        QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+        QTest::newRow("Ctrl+C while connecting") << int(SIGINT) << true;
     }
 
     void watch_stops_cleanly() {
         QFETCH(int, signal);
+        QFETCH(bool, connecting);
         auto sim = make_sim(QStringLiteral("board"));
+        if (connecting)
+            sim->set_verb_delay_ms(QStringLiteral("hello"), 1500);
         const Ran r =
             vorenctl({QStringLiteral("watch"), QStringLiteral("--status")}, [&](QProcess& p) {
-                QVERIFY(p.waitForReadyRead(10000));
+                if (connecting)
+                    QVERIFY(sim->wait_received(
+                        [](const QString& l) { return l.contains(";hello"); }, 20000));
+                else
+                    QVERIFY(p.waitForReadyRead(10000));
                 ::kill(pid_t(p.processId()), signal);
             });
         QVERIFY2(r.code == 0, qPrintable(dump(r)));
-        QVERIFY2(r.out.contains(QStringLiteral("link=")), qPrintable(dump(r)));
+        QVERIFY2(r.out.contains(QStringLiteral("link=")) != connecting, qPrintable(dump(r)));
         QVERIFY(r.err.isEmpty());
         bool hold = false;
         sim->with_state([&](boardsim::State& st) { hold = st.rails.hold; });

@@ -94,23 +94,38 @@ void PresetCard::use() {
     const QList<ctl::Device> known = _page.devices();
     auto* lk = &_page.link();
     QPointer<DevicesPage> page(&_page);
-    // A board that falls silent ends the run; the window's default report says so once.
+    // A board that falls silent ends the run part-way; what went before is on
+    // the board all the same, so it is recorded and shown like a whole run.
     _page.call([preset, known, lk] { return presets::apply(preset, *lk, known); },
                [page, label = preset.label()](const presets::Applied& got) {
                    if (!page)
                        return;
                    if (!got.done.isEmpty())
                        page->app().changed(QStringLiteral("%1 applied").arg(label));
+                   // A board that went away has been reported by the window, and there is
+                   // nothing left to reload from.
+                   if (!got.stopped.isEmpty() && !page->link().is_open())
+                       return;
                    for (const auto& line : got.renamed)
                        page->say(line, QStringLiteral("muted"));
-                   if (got.ok())
+                   if (got.ok()) {
                        page->say(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
                                      .arg(label)
                                      .arg(got.done.size()),
                                  QStringLiteral("good"));
-                   else
-                       page->say(got.failed.join(QStringLiteral("  ·  ")), QStringLiteral("bad"));
-                   page->reload();
+                   } else {
+                       QStringList why = got.failed;
+                       if (!got.stopped.isEmpty())
+                           why.append(QStringLiteral("stopped at %1; %2 of %3 items set")
+                                          .arg(got.stopped)
+                                          .arg(got.done.size())
+                                          .arg(got.done.size() + got.failed.size() +
+                                               got.unsent.size() + 1));
+                       page->say(why.join(QStringLiteral("  ·  ")), QStringLiteral("bad"));
+                   }
+                   // A run that set nothing and then met a silent board has nothing new to show.
+                   if (got.stopped.isEmpty() || !got.done.isEmpty())
+                       page->reload();
                });
 }
 

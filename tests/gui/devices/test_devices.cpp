@@ -551,6 +551,39 @@ private Q_SLOTS:
         QCOMPARE(page()->loads(), loads);
     }
 
+    // The board stops answering half-way through a preset: what it took is on it, unsaved, so
+    // the window marks the change, says where the run stopped and shows the board as it is.
+    void apply_stopped_part_way_is_recorded() {
+        QVERIFY(rig->connect());
+        QVERIFY(rig->w->changes().isEmpty());
+        auto knob_shown = [&] {
+            for (const Fitted* row : page()->rows())
+                if (row->dev().cls_ == "knob" && row->dev().id == 3)
+                    return true;
+            return false;
+        };
+        QVERIFY(!knob_shown());
+        presets::Preset p;
+        p.name = "Half";
+        p.parts = {{"knob", 3, "", ""}};
+        p.groups = {{1, "servo", 15000}};
+        p.leds = 9;
+        presets::save(p, tmp.filePath("half.json"));
+        rig->dialogs.file = tmp.filePath("half.json");
+        click(page()->preset_card()->load_button());
+        // Answered only after the window's wait has run out.
+        rig->sim->set_verb_delay_ms("servo.group", 3500);
+        QVERIFY(rig->loaded_after([&] { click(page()->preset_card()->use_button()); }));
+        QCOMPARE(rig->w->changes(), QStringList{"Half applied"});
+        QVERIFY(rig->w->isWindowModified());
+        QCOMPARE(rig->message(), QStringLiteral("stopped at signal group 2: the board did not "
+                                                "answer `servo.group`; 1 of 3 items set"));
+        QCOMPARE(rig->kind(), QStringLiteral("bad"));
+        QCOMPARE(rig->count("led.set"), 0);
+        // The reload shows the part the board took.
+        QVERIFY(knob_shown());
+    }
+
     void builtins_come_from_the_folder() {
         presets::Preset p;
         p.name = "Shipped";

@@ -31,7 +31,8 @@ private Q_SLOTS:
     void shipped_looms();
     void capture_from_the_board();
     void apply_account();
-    void apply_stops_when_the_board_falls_silent();
+    void apply_stops_part_way_data();
+    void apply_stops_part_way();
     void apply_on_the_simulated_board();
 };
 
@@ -484,21 +485,66 @@ void TestPresets::apply_account() {
     QCOMPARE(c.failed, QStringList{"Old name: this firmware has no cluster"});
 }
 
-void TestPresets::apply_stops_when_the_board_falls_silent() {
-    const QList<ctl::Device> known = {device("cluster", 1, "A4"), device("knob", 3, "Rotary")};
-    Preset p = looms().value(0);
-    p.parts = {{"cluster", 1, "A4", ""}, {"knob", 3, "Rotary", ""}};
-    ScriptedBoard board;
-    board.silent_at = ctl::verb::DEV_PICK;
-    QVERIFY_THROWS_EXCEPTION(vlink::LinkError, presets::apply(p, board.board(), known));
-    QCOMPARE(board.sent, QStringList{"dev.pick cluster 1"});
+// A board falling silent, or a value the encoder refuses, ends the run at that item; the
+// account keeps what went before, names the item it stopped at and lists what was never sent.
+void TestPresets::apply_stops_part_way_data() {
+    QTest::addColumn<QString>("silent_at");
+    QTest::addColumn<QString>("source"); // the output's source; a separator makes it unsendable
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("done");
+    QTest::addColumn<QString>("stopped");
+    QTest::addColumn<QStringList>("unsent");
+    using L = QStringList;
+    const QString picks = "dev.pick cluster 1", group = "servo.group 0 servo 20000",
+                  out = "servo.set 0 rpm 0 8000 1000 2000", axis = "axis.set 0 pedal 0 2500 5000 0";
+    QTest::newRow("at the first part")
+        << "dev.pick"
+        << "rpm" << L{picks} << L{} << "A4: the board did not answer `dev.pick`"
+        << L{"pedalbox 9", "signal group 1", "signal out 1", "analog in 1", "shift light"};
+    QTest::newRow("at a group") << "servo.group"
+                                << "rpm" << L{picks, group} << L{"A4"}
+                                << "signal group 1: the board did not answer `servo.group`"
+                                << L{"signal out 1", "analog in 1", "shift light"};
+    QTest::newRow("at the strip") << "led.set"
+                                  << "rpm" << L{picks, group, out, axis, "led.set 6"}
+                                  << L{"A4", "signal group 1", "signal out 1", "analog in 1"}
+                                  << "shift light: the board did not answer `led.set`" << L{};
+    QTest::newRow("a value the encoder refuses")
+        << ""
+        << "rpm;oil" << L{picks, group} << L{"A4", "signal group 1"}
+        << "signal out 1: argument 'rpm;oil' carries a separator"
+        << L{"analog in 1", "shift light"};
+}
 
-    // A value the request encoder refuses ends the run the same way.
-    Preset bad;
-    bad.groups = {{0, "servo;pwm", 20000}};
-    bad.leds = 4;
-    vlink::Link link;
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, presets::apply(bad, link, known));
+void TestPresets::apply_stops_part_way() {
+    QFETCH(QString, silent_at);
+    QFETCH(QString, source);
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, done);
+    QFETCH(QString, stopped);
+    QFETCH(QStringList, unsent);
+    const QList<ctl::Device> known = {device("cluster", 1, "A4"), device("knob", 3, "Rotary")};
+    Preset p;
+    p.parts = {{"cluster", 1, "A4", ""}, {"pedalbox", 9, "", ""}};
+    p.groups = {{0, "servo", 20000}};
+    p.signals = {{0, source, 0, 8000, 1000, 2000}};
+    p.axes = {{0, "pedal", 0, 2500, 5000, 0}};
+    p.leds = 6;
+    ScriptedBoard board;
+    board.silent_at = silent_at;
+    // What the encoder refuses never reaches the board, as with the link's own request.
+    const presets::Board encoding = [&](const QString& verb, const ctl::Args& args) {
+        ctl::encode(1, verb, args);
+        return board.board()(verb, args);
+    };
+    const presets::Applied a = presets::apply(p, encoding, known);
+    QCOMPARE(board.sent, sent);
+    QCOMPARE(a.done, done);
+    QCOMPARE(a.stopped, stopped);
+    QCOMPARE(a.unsent, unsent);
+    // A part the firmware lacks is judged only when the run gets to it.
+    QCOMPARE(a.failed.isEmpty(), silent_at == QLatin1String("dev.pick"));
+    QVERIFY(!a.ok());
 }
 
 void TestPresets::apply_on_the_simulated_board() {
@@ -540,7 +586,10 @@ void TestPresets::apply_on_the_simulated_board() {
     auto hasty = [&](const QString& verb, const ctl::Args& args) {
         return link.request(verb, args, 0.5);
     };
-    QVERIFY_THROWS_EXCEPTION(vlink::LinkError, presets::apply(p, hasty, parts));
+    const presets::Applied stopped = presets::apply(p, hasty, parts);
+    QCOMPARE(stopped.done.size(), p.parts.size() + p.groups.size());
+    QCOMPARE(stopped.stopped, QStringLiteral("signal out %1: the board did not answer `servo.set`")
+                                  .arg(p.signals[0].channel + 1));
     QStringList verbs;
     for (const QString& line : sim.received())
         verbs.append(line.section(QLatin1Char(';'), 2, 2));
