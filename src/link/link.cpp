@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -34,6 +36,12 @@ const QString CONSOLE_HOLDS =
 const QString WENT_AWAY = QStringLiteral("the board went away");
 const QString WRITE_TIMED_OUT = QStringLiteral("write timed out");
 const QByteArray V1_LINE = QByteArrayLiteral("V1\r\n");
+const QByteArray LINE_END = QByteArrayLiteral("\r\n");
+// After the console gives the port back, the shell's last output (the tail
+// of a long command, the echo of the last keys) may still be on its way;
+// it is over at the board's first protocol line or after this long without
+// a byte.
+constexpr auto SHELL_QUIET = std::chrono::milliseconds(300);
 // A stalled write looks this often whether the link is being closed.
 constexpr int STOP_CHECK_MS = 50;
 
@@ -66,6 +74,39 @@ struct Entry {
     QString kind;
     QStringList fields;
 };
+
+bool well_formed(const QString& line) {
+    if (ctl::is_reply(line)) {
+        try {
+            ctl::parse_reply(line);
+            return true;
+        } catch (const ctl::ProtocolError&) {
+            return false;
+        }
+    }
+    if (line.startsWith(QLatin1String("V2;")))
+        return true;
+    if (line.startsWith(QLatin1String("BTN;"))) {
+        const QStringList f = ctl::split_line(line);
+        return f.size() >= 3 && ctl::read_int(f[1]) && ctl::read_int(f[2]);
+    }
+    return false;
+}
+
+// Where a well-formed protocol line starts in `p`, or -1. The shell's last
+// echo, left without a line end, may sit in front of the board's first line.
+int protocol_start(const char* p, int n) {
+    static constexpr std::string_view TAGS[] = {"VR;", "V2;", "BTN;"};
+    for (int i = 0; i < n; ++i) {
+        for (const std::string_view tag : TAGS) {
+            if (int(tag.size()) > n - i || std::memcmp(p + i, tag.data(), tag.size()) != 0)
+                continue;
+            if (well_formed(QString::fromUtf8(p + i, n - i)))
+                return i;
+        }
+    }
+    return -1;
+}
 
 // Where the I/O thread hands one request its reply lines.
 class Inbox {
@@ -131,7 +172,13 @@ class Session;
 
 class LinkImpl {
 public:
-    explicit LinkImpl(Link* q) : q(q) {}
+    explicit LinkImpl(Link* q) : q(q) { withhold(DEFAULT_HANDOVER); }
+
+    // The factory line stays withheld beside a configured one: boards that
+    // still take it are out there.
+    void withhold(const QString& handover) {
+        traffic.set_withheld({handover.toUtf8(), DEFAULT_HANDOVER.toUtf8()});
+    }
 
     std::shared_ptr<Session> current() {
         std::lock_guard g(sm);
@@ -149,6 +196,8 @@ public:
     std::mutex pm;
     int seq = 0;
     std::map<int, std::shared_ptr<Inbox>> pending;
+    // Told each time the table loses an entry; the console waits on it.
+    std::condition_variable pending_left;
 
     // The open session, and closed ones whose thread has not ended yet.
     std::mutex sm;
@@ -192,6 +241,14 @@ private:
     QSerialPort* _port;
     QByteArray _buffer;
     QStringDecoder _console_text{QStringDecoder::Utf8};
+    // A write ran out of time after part of it may have gone: the board may
+    // hold half a line, and the next line must not be glued to it.
+    bool _torn = false;
+    // The console gave the port back and the shell may still be talking:
+    // what arrives is its output, kept nowhere, until the first protocol line
+    // or SHELL_QUIET without a byte (from `_tail_last`).
+    bool _shell_tail = false;
+    std::chrono::steady_clock::time_point _tail_last{};
     bool _in_console = false;
     bool _console_session = false;
     bool _reading = false;
@@ -442,8 +499,27 @@ std::optional<QString> IoPort::carry_out(const WriteJob& job, bool* stalled) {
         t.timed_out(job.seq, job.bytes);
         return std::nullopt;
     }
-    const std::optional<QString> outcome = write_now(job.bytes, stalled);
-    if (job.out == Out::ConsoleStart) {
+    // Keys are the shell's, and the shell finds the take-back line wherever
+    // it stands; a line end there would be Enter on a half-typed command.
+    const bool mend = _torn && job.out != Out::Private && job.out != Out::ConsoleEnd;
+    bool stall = false;
+    const std::optional<QString> outcome =
+        write_now(mend ? LINE_END + job.bytes : job.bytes, &stall);
+    if (stalled)
+        *stalled = stall;
+    if (stall)
+        _torn = true;
+    else if (mend && !outcome)
+        _torn = false;
+    if (job.out == Out::ConsoleEnd) {
+        _shell_tail = true;
+        _tail_last = std::chrono::steady_clock::now();
+        // Whatever half line waited from before the session is long stale.
+        _buffer.clear();
+    }
+    // The shell has the stream from the moment its line has left, and not
+    // before: answers still owed before it are read as lines.
+    if (job.out == Out::ConsoleStart && !outcome) {
         _console_session = true;
         t.console(true);
     }
@@ -509,7 +585,7 @@ void IoPort::_on_ready_read() {
 
 void IoPort::_chunk(const QByteArray& chunk) {
     Link* q = _s->d->q;
-    if (q->console) {
+    if (_console_session) {
         _in_console = true;
         // A stateful decoder: a character split between two chunks stays whole.
         const QString text = _console_text.decode(chunk);
@@ -528,6 +604,16 @@ void IoPort::_chunk(const QByteArray& chunk) {
         _console_text.resetState();
         _in_console = false;
     }
+    if (_shell_tail) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - _tail_last >= SHELL_QUIET) {
+            // The shell went quiet: what it left without a line end is no line.
+            _shell_tail = false;
+            _buffer.clear();
+        } else {
+            _tail_last = now;
+        }
+    }
     _assemble(chunk);
 }
 
@@ -539,15 +625,23 @@ void IoPort::_assemble(const QByteArray& chunk) {
         qsizetype end = nl;
         while (end > from && _buffer.at(end - 1) == '\r')
             --end;
-        _s->d->route(_buffer.constData() + from, int(end - from));
+        const char* line = _buffer.constData() + from;
+        const int len = int(end - from);
+        if (!_shell_tail) {
+            _s->d->route(line, len);
+        } else if (const int at = protocol_start(line, len); at >= 0) {
+            _shell_tail = false;
+            _s->d->route(line + at, len - at);
+        }
         from = nl + 1;
         if (_s->stopping)
             break;
     }
     _buffer.remove(0, from);
     if (_buffer.size() > LINE_MAX_BYTES) {
-        _s->d->traffic.received(_buffer.constData(), int(_buffer.size()), Kind::Dropped,
-                                ReplyKind::None, Why::Overlong);
+        if (!_shell_tail)
+            _s->d->traffic.received(_buffer.constData(), int(_buffer.size()), Kind::Dropped,
+                                    ReplyKind::None, Why::Overlong);
         _buffer.clear();
     }
 }
@@ -718,6 +812,7 @@ void Link::close() {
         std::lock_guard g(_d->pm);
         waiting.swap(_d->pending);
     }
+    _d->pending_left.notify_all();
     for (auto& [seq, box] : waiting)
         box->put(Entry{QStringLiteral("err"), {QStringLiteral("gone")}});
     console = false;
@@ -768,12 +863,14 @@ void Link::write_async(const QByteArray& bytes, std::function<void(const QString
 
 ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double timeout) {
     using clock = std::chrono::steady_clock;
-    if (console)
-        throw LinkError(CONSOLE_HOLDS);
     auto box = std::make_shared<Inbox>();
     int seq;
     {
         std::lock_guard g(_d->pm);
+        // Under the table's lock: `console_open` either sees this request
+        // waiting and lets it finish, or this request sees the console.
+        if (console)
+            throw LinkError(CONSOLE_HOLDS);
         seq = _d->seq % ctl::SEQ_MAX + 1;
         _d->seq = seq;
         _d->pending[seq] = box;
@@ -783,10 +880,13 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
         int seq;
         const std::shared_ptr<Inbox>& box;
         ~Unregister() {
-            std::lock_guard g(d->pm);
-            auto it = d->pending.find(seq);
-            if (it != d->pending.end() && it->second == box)
-                d->pending.erase(it);
+            {
+                std::lock_guard g(d->pm);
+                auto it = d->pending.find(seq);
+                if (it != d->pending.end() && it->second == box)
+                    d->pending.erase(it);
+            }
+            d->pending_left.notify_all();
         }
     } unregister{_d.get(), seq, box};
 
@@ -845,8 +945,23 @@ ctl::Reply Link::demand(const QString& verb, const ctl::Args& args, double timeo
 }
 
 void Link::console_open() {
-    console = true;
-    _write((handover() + QStringLiteral("\r\n")).toUtf8(), int(Out::ConsoleStart));
+    {
+        // From here every new request ends at once with the console's
+        // message; those already waiting get their answers first, or the
+        // shell would be handed them as text.
+        std::unique_lock l(_d->pm);
+        console = true;
+        _d->pending_left.wait(l, [&] { return _d->pending.empty() || !console; });
+        if (!console)
+            throw LinkError(NOT_CONNECTED); // closed meanwhile
+    }
+    try {
+        _write((handover() + QStringLiteral("\r\n")).toUtf8(), int(Out::ConsoleStart));
+    } catch (...) {
+        // The line never left: the shell does not have the port.
+        console = false;
+        throw;
+    }
 }
 
 void Link::console_close() {
@@ -871,6 +986,7 @@ void Link::set_recording(bool on) {
 void Link::set_handover(const QString& line) {
     std::lock_guard g(_d->hm);
     _d->handover = line;
+    _d->withhold(line);
 }
 
 QString Link::handover() const {
