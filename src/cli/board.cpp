@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "tool_settings.h"
 
 #include <algorithm>
 
@@ -26,6 +27,8 @@ QString choose_port(const QString& port) {
 
 Board::Board(const Context& context)
     : _device(choose_port(context.port)), _timeout(context.timeout) {
+    // The window's handover line, so what the traffic record withholds is the same here.
+    _link.set_handover(vlink::ToolSettings::load(vlink::ToolSettings::default_path()).handover);
     // The link's own reader ends when the port fails; closing the link here
     // answers a waiting request at once instead of after its whole wait.
     _link.on_closed = [this](const QString& why) {

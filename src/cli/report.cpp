@@ -2,6 +2,7 @@
 // writes it; with no board it still writes what the tool knows.
 #include "report.h"
 #include "cli.h"
+#include "tool_settings.h"
 #include "version.h"
 
 #include <QFileInfo>
@@ -44,6 +45,7 @@ int report(Context& c) {
     } else {
         in.device = c.port;
         vlink::Link none;
+        none.set_handover(vlink::ToolSettings::load(vlink::ToolSettings::default_path()).handover);
         doc = presets::gather_report(none, in);
         doc["port"]["error"] = s(no_board);
         try {

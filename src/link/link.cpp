@@ -1,22 +1,9 @@
-#include "link.h"
-#include "traffic.h"
+#include "link_io.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QSerialPort>
-#include <QStringDecoder>
-#include <QThread>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <future>
-#include <limits>
-#include <map>
-#include <optional>
-#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -27,15 +14,6 @@
 namespace vlink {
 
 namespace {
-
-const QString NOT_CONNECTED = QStringLiteral("not connected");
-const QString CONSOLE_HOLDS =
-    QStringLiteral("the service console has the port — close it before configuring");
-const QString WENT_AWAY = QStringLiteral("the board went away");
-const QString WRITE_TIMED_OUT = QStringLiteral("write timed out");
-const QByteArray V1_LINE = QByteArrayLiteral("V1\r\n");
-// A stalled write looks this often whether the link is being closed.
-constexpr int STOP_CHECK_MS = 50;
 
 QString busy_text(const QString& device) {
     return device + QStringLiteral(" is open in another program.\n\nSimHub holds the port while "
@@ -62,191 +40,7 @@ bool may_open(const QString& device) {
 #endif
 }
 
-struct Entry {
-    QString kind;
-    QStringList fields;
-};
-
-// Where the I/O thread hands one request its reply lines.
-class Inbox {
-public:
-    void put(Entry e) {
-        {
-            std::lock_guard g(_m);
-            _q.push_back(std::move(e));
-        }
-        _cv.notify_one();
-    }
-    // Waits as long as it takes.
-    Entry take() {
-        std::unique_lock l(_m);
-        _cv.wait(l, [&] { return !_q.empty(); });
-        Entry e = std::move(_q.front());
-        _q.pop_front();
-        return e;
-    }
-    std::optional<Entry> take(std::chrono::steady_clock::time_point deadline) {
-        std::unique_lock l(_m);
-        if (!_cv.wait_until(l, deadline, [&] { return !_q.empty(); }))
-            return std::nullopt;
-        Entry e = std::move(_q.front());
-        _q.pop_front();
-        return e;
-    }
-
-private:
-    std::mutex _m;
-    std::condition_variable _cv;
-    std::deque<Entry> _q;
-};
-
-// Told the outcome of one write: the error text, or nothing when written.
-using WriteDone = std::function<void(const std::optional<QString>&)>;
-
-// What a write is, for the traffic record.
-enum class Out : std::uint8_t {
-    Line,         // recorded as it is
-    Telemetry,    // counted only
-    Private,      // console keys and the handover line: never recorded
-    ConsoleStart, // the handover line: recorded as the console taking the port
-    ConsoleEnd,   // the V1 line that takes the port back
-    Timeout,      // nothing to write: a request ran out of time (bytes: verb)
-};
-
-struct WriteJob {
-    QByteArray bytes;
-    WriteDone done;
-    Out out = Out::Line;
-    int seq = 0;
-};
-
-// Inbox entries that no reply line can produce: the request's own line was
-// written, or could not be.
-const QString WRITTEN = QStringLiteral("written");
-const QString WRITE_FAILED = QStringLiteral("write failed");
-
 } // namespace
-
-class Session;
-
-class LinkImpl {
-public:
-    explicit LinkImpl(Link* q) : q(q) {}
-
-    std::shared_ptr<Session> current() {
-        std::lock_guard g(sm);
-        return session;
-    }
-    void route(const char* raw, int len);
-    void reap();
-    // Waits, at most `ms`, for closed sessions to let go of their ports.
-    void await_release(int ms);
-
-    Link* const q;
-
-    // The sequence counter and the table of waiting requests. Never held
-    // while waiting for the I/O thread, which takes it to deliver replies.
-    std::mutex pm;
-    int seq = 0;
-    std::map<int, std::shared_ptr<Inbox>> pending;
-
-    // The open session, and closed ones whose thread has not ended yet.
-    std::mutex sm;
-    std::shared_ptr<Session> session;
-    std::vector<std::shared_ptr<Session>> retired;
-
-    mutable std::mutex hm;
-    QString handover = DEFAULT_HANDOVER;
-
-    // Written only on the I/O thread.
-    Traffic traffic;
-};
-
-class IoThread;
-
-// Lives on the I/O thread and owns nothing but the read state; the port
-// itself is created by the thread's run().
-class IoPort : public QObject {
-public:
-    IoPort(Session* s, QSerialPort* port);
-    // Writes and waits for the bytes to leave, at most WRITE_TIMEOUT_MS;
-    // `stalled` says the time ran out (the bytes are then discarded).
-    std::optional<QString> write_now(const QByteArray& bytes, bool* stalled = nullptr);
-    void drain_writes();
-    // Writes one job (or notes it, for a time-out) and records it; returns
-    // the outcome, `stalled` as for write_now.
-    std::optional<QString> carry_out(const WriteJob& job, bool* stalled = nullptr);
-    // The console held the port when its session ended.
-    bool in_console_session() const { return _console_session; }
-
-private:
-    void _discard_output();
-    bool _wait_writable(int ms);
-    void _on_ready_read();
-    void _on_error(QSerialPort::SerialPortError error);
-    void _end(const QString& reason);
-    void _chunk(const QByteArray& chunk);
-    void _assemble(const QByteArray& chunk);
-
-    Session* _s;
-    QSerialPort* _port;
-    QByteArray _buffer;
-    QStringDecoder _console_text{QStringDecoder::Utf8};
-    bool _in_console = false;
-    bool _console_session = false;
-    bool _reading = false;
-    bool _ended = false;
-};
-
-class IoThread : public QThread {
-public:
-    explicit IoThread(Session* s) : _s(s) { setObjectName(QStringLiteral("voren-link io")); }
-
-protected:
-    void run() override;
-
-private:
-    Session* _s;
-};
-
-// One open port: the I/O thread, its write queue and its flags.
-class Session {
-public:
-    Session(LinkImpl* d, const QString& device) : d(d), device(device), thread(this) {}
-    ~Session() {
-        thread.wait();
-        // QThread::wait() synchronises through Qt's own lock, which the
-        // thread sanitizer cannot see; the session lock, last released by
-        // the I/O thread in refuse_writes, shows that its writes are done.
-        std::lock_guard g(m);
-    }
-
-    // Hands the bytes to the I/O thread and returns at once; `done` hears the
-    // outcome. Returns the refusal (and calls nothing) when the port takes no
-    // writes.
-    std::optional<QString> queue(const QByteArray& bytes, WriteDone done, Out out = Out::Line,
-                                 int seq = 0);
-    // The same, waiting for the outcome.
-    std::optional<QString> write(const QByteArray& bytes, Out out = Out::Line);
-    bool on_own_thread() const { return QThread::currentThread() == &thread; }
-    // Ends the write queue; what is still queued fails with `reason`.
-    void refuse_writes(const QString& reason);
-
-    LinkImpl* const d;
-    const QString device;
-    IoThread thread;
-    std::promise<bool> opened;
-    // Why it did not open (set before `opened`): the user may not open it.
-    bool not_allowed = false;
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> held{false};
-
-    std::mutex m; // guards the members below
-    bool accepting = false;
-    QString refusal = NOT_CONNECTED;
-    IoPort* io = nullptr;
-    std::deque<WriteJob> writes;
-};
 
 void Session::refuse_writes(const QString& reason) {
     std::deque<WriteJob> left;
@@ -442,8 +236,27 @@ std::optional<QString> IoPort::carry_out(const WriteJob& job, bool* stalled) {
         t.timed_out(job.seq, job.bytes);
         return std::nullopt;
     }
-    const std::optional<QString> outcome = write_now(job.bytes, stalled);
-    if (job.out == Out::ConsoleStart) {
+    // Keys are the shell's, and the shell finds the take-back line wherever
+    // it stands; a line end there would be Enter on a half-typed command.
+    const bool mend = _torn && job.out != Out::Private && job.out != Out::ConsoleEnd;
+    bool stall = false;
+    const std::optional<QString> outcome =
+        write_now(mend ? LINE_END + job.bytes : job.bytes, &stall);
+    if (stalled)
+        *stalled = stall;
+    if (stall)
+        _torn = true;
+    else if (mend && !outcome)
+        _torn = false;
+    if (job.out == Out::ConsoleEnd) {
+        _shell_tail = true;
+        _tail_last = std::chrono::steady_clock::now();
+        // Whatever half line waited from before the session is long stale.
+        _buffer.clear();
+    }
+    // The shell has the stream from the moment its line has left, and not
+    // before: answers still owed before it are read as lines.
+    if (job.out == Out::ConsoleStart && !outcome) {
         _console_session = true;
         t.console(true);
     }
@@ -462,160 +275,6 @@ std::optional<QString> IoPort::carry_out(const WriteJob& job, bool* stalled) {
         t.console(false);
     }
     return outcome;
-}
-
-void IoPort::_on_error(QSerialPort::SerialPortError error) {
-    if (_ended || (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
-        return;
-    _ended = true;
-    QString reason = _port->errorString();
-    // Errors are reported from inside reads and writes; end once they returned.
-    QMetaObject::invokeMethod(
-        this, [this, reason] { _end(reason); }, Qt::QueuedConnection);
-}
-
-void IoPort::_end(const QString& reason) {
-    const QString why = reason.isEmpty() ? WENT_AWAY : reason;
-    // The port stays held for its owner's close(); only the fd is let go so a
-    // hung-up device does not keep waking this thread.
-    _port->close();
-    _s->refuse_writes(why);
-    if (!_s->stopping) {
-        try {
-            _s->d->q->on_closed(why);
-        } catch (const std::exception& e) {
-            note(QStringLiteral("lost board not reported — ") + describe(e));
-        } catch (...) {
-            note(QStringLiteral("lost board not reported — unknown error"));
-        }
-    }
-    _s->thread.quit();
-}
-
-void IoPort::_on_ready_read() {
-    // Re-entered when a hook writes (a write also reads); the outer call
-    // picks those bytes up.
-    if (_reading)
-        return;
-    _reading = true;
-    while (!_s->stopping && _port->isOpen()) {
-        const QByteArray chunk = _port->readAll();
-        if (chunk.isEmpty())
-            break;
-        _chunk(chunk);
-    }
-    _reading = false;
-}
-
-void IoPort::_chunk(const QByteArray& chunk) {
-    Link* q = _s->d->q;
-    if (q->console) {
-        _in_console = true;
-        // A stateful decoder: a character split between two chunks stays whole.
-        const QString text = _console_text.decode(chunk);
-        if (text.isEmpty())
-            return;
-        try {
-            q->on_console(text);
-        } catch (const std::exception& e) {
-            note(QStringLiteral("dropped console text — ") + describe(e));
-        } catch (...) {
-            note(QStringLiteral("dropped console text — unknown error"));
-        }
-        return;
-    }
-    if (_in_console) {
-        _console_text.resetState();
-        _in_console = false;
-    }
-    _assemble(chunk);
-}
-
-void IoPort::_assemble(const QByteArray& chunk) {
-    _buffer += chunk;
-    qsizetype from = 0;
-    qsizetype nl;
-    while ((nl = _buffer.indexOf('\n', from)) >= 0) {
-        qsizetype end = nl;
-        while (end > from && _buffer.at(end - 1) == '\r')
-            --end;
-        _s->d->route(_buffer.constData() + from, int(end - from));
-        from = nl + 1;
-        if (_s->stopping)
-            break;
-    }
-    _buffer.remove(0, from);
-    if (_buffer.size() > LINE_MAX_BYTES) {
-        _s->d->traffic.received(_buffer.constData(), int(_buffer.size()), Kind::Dropped,
-                                ReplyKind::None, Why::Overlong);
-        _buffer.clear();
-    }
-}
-
-void LinkImpl::route(const char* raw, int len) {
-    const auto drop = [&](Why why) {
-        traffic.received(raw, len, Kind::Dropped, ReplyKind::None, why);
-    };
-    try {
-        if (len <= 0)
-            return;
-        const QString line = QString::fromUtf8(raw, len);
-        if (ctl::is_reply(line)) {
-            ctl::ParsedReply p;
-            try {
-                p = ctl::parse_reply(line);
-            } catch (const ctl::ProtocolError&) {
-                drop(Why::Garbage);
-                return;
-            }
-            std::shared_ptr<Inbox> box;
-            {
-                std::lock_guard g(pm);
-                auto it = pending.find(p.seq);
-                if (it != pending.end())
-                    box = it->second;
-            }
-            if (!box) {
-                drop(Why::Late);
-                return;
-            }
-            traffic.received(raw, len, Kind::Reply,
-                             p.kind == QLatin1String("row")  ? ReplyKind::Row
-                             : p.kind == QLatin1String("ok") ? ReplyKind::Ok
-                                                             : ReplyKind::Err,
-                             Why::None);
-            box->put(Entry{p.kind, p.fields});
-            return;
-        }
-        if (line.startsWith(QLatin1String("V2;"))) {
-            traffic.received(raw, len, Kind::Status, ReplyKind::None, Why::None);
-            if (q->on_io) {
-                QStringList fields = ctl::split_line(line);
-                fields.removeFirst();
-                q->on_io(ctl::Io::parse(fields));
-            }
-            return;
-        }
-        if (line.startsWith(QLatin1String("BTN;"))) {
-            traffic.received(raw, len, Kind::Button, ReplyKind::None, Why::None);
-            const QStringList f = ctl::split_line(line);
-            if (f.size() < 3 || !q->on_button)
-                return;
-            const auto a = ctl::read_int(f[1]);
-            const auto b = ctl::read_int(f[2]);
-            auto fits = [](long long v) {
-                return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
-            };
-            if (a && b && fits(*a) && fits(*b))
-                q->on_button(int(*a), int(*b));
-            return;
-        }
-        drop(len > LINE_MAX_BYTES ? Why::Overlong : Why::Foreign);
-    } catch (const std::exception& e) {
-        note(QStringLiteral("dropped a line — ") + describe(e));
-    } catch (...) {
-        note(QStringLiteral("dropped a line — unknown error"));
-    }
 }
 
 void LinkImpl::await_release(int ms) {
@@ -718,6 +377,7 @@ void Link::close() {
         std::lock_guard g(_d->pm);
         waiting.swap(_d->pending);
     }
+    _d->pending_left.notify_all();
     for (auto& [seq, box] : waiting)
         box->put(Entry{QStringLiteral("err"), {QStringLiteral("gone")}});
     console = false;
@@ -768,12 +428,14 @@ void Link::write_async(const QByteArray& bytes, std::function<void(const QString
 
 ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double timeout) {
     using clock = std::chrono::steady_clock;
-    if (console)
-        throw LinkError(CONSOLE_HOLDS);
     auto box = std::make_shared<Inbox>();
     int seq;
     {
         std::lock_guard g(_d->pm);
+        // Under the table's lock: `console_open` either sees this request
+        // waiting and lets it finish, or this request sees the console.
+        if (console)
+            throw LinkError(CONSOLE_HOLDS);
         seq = _d->seq % ctl::SEQ_MAX + 1;
         _d->seq = seq;
         _d->pending[seq] = box;
@@ -783,10 +445,13 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
         int seq;
         const std::shared_ptr<Inbox>& box;
         ~Unregister() {
-            std::lock_guard g(d->pm);
-            auto it = d->pending.find(seq);
-            if (it != d->pending.end() && it->second == box)
-                d->pending.erase(it);
+            {
+                std::lock_guard g(d->pm);
+                auto it = d->pending.find(seq);
+                if (it != d->pending.end() && it->second == box)
+                    d->pending.erase(it);
+            }
+            d->pending_left.notify_all();
         }
     } unregister{_d.get(), seq, box};
 
@@ -845,8 +510,23 @@ ctl::Reply Link::demand(const QString& verb, const ctl::Args& args, double timeo
 }
 
 void Link::console_open() {
-    console = true;
-    _write((handover() + QStringLiteral("\r\n")).toUtf8(), int(Out::ConsoleStart));
+    {
+        // From here every new request ends at once with the console's
+        // message; those already waiting get their answers first, or the
+        // shell would be handed them as text.
+        std::unique_lock l(_d->pm);
+        console = true;
+        _d->pending_left.wait(l, [&] { return _d->pending.empty() || !console; });
+        if (!console)
+            throw LinkError(NOT_CONNECTED); // closed meanwhile
+    }
+    try {
+        _write((handover() + QStringLiteral("\r\n")).toUtf8(), int(Out::ConsoleStart));
+    } catch (...) {
+        // The line never left: the shell does not have the port.
+        console = false;
+        throw;
+    }
 }
 
 void Link::console_close() {
@@ -871,6 +551,7 @@ void Link::set_recording(bool on) {
 void Link::set_handover(const QString& line) {
     std::lock_guard g(_d->hm);
     _d->handover = line;
+    _d->withhold(line);
 }
 
 QString Link::handover() const {

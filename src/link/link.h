@@ -134,6 +134,8 @@ public:
     // writes): an empty text once the bytes are written, else the error.
     // A write that times out is discarded, never sent later, and so is every
     // write queued behind it at that moment (each hears the same error).
+    // Part of it may have left already: the next line then starts with a
+    // line end of its own, so the board reads it whole.
     void write_async(const QByteArray& bytes, std::function<void(const QString& error)> done);
     // The time-out runs from the moment the request's line is written; a
     // line that cannot be written fails the request with the write's error.
@@ -141,19 +143,27 @@ public:
                        double timeout = DEFAULT_TIMEOUT);
     ctl::Reply demand(const QString& verb, const ctl::Args& args = {},
                       double timeout = DEFAULT_TIMEOUT);
+    // Hands the stream to the board's shell. From the call on, a new request
+    // ends at once with the console's message; requests already waiting are
+    // answered (or time out) before the handover line goes out, so no reply
+    // reaches the shell's text. Waits for them: never on the window's thread.
     void console_open();
+    // Takes the stream back. What the shell still sends afterwards is kept
+    // nowhere, until the board's first protocol line or a short quiet.
     void console_close();
 
     // What went over the wire since the port was last opened: written on the
     // I/O thread only, read by anyone through snapshots. Never holds the
-    // console's stream or the handover line.
+    // console's stream, nor the handover line (this link's or the default)
+    // wherever a line carries it: that is withheld before the line is kept.
     const Traffic& traffic() const;
     // The user's Clear; opening a port clears it too.
     void clear_traffic();
     // On by default; off only to measure what recording costs.
     void set_recording(bool on);
 
-    // The handover line that gives the stream to the board's shell.
+    // The handover line that gives the stream to the board's shell; from then
+    // on the traffic record withholds it.
     void set_handover(const QString& line);
     QString handover() const;
 

@@ -15,13 +15,42 @@ std::int64_t steady_us() {
         .count();
 }
 
-// The line without its line ending, cut to what a record holds.
-void put_line(TrafficRecord& r, const char* p, int n) {
+// The line without its line ending, every withheld text in it replaced,
+// then cut to what a record holds. Replacing before the cut is what keeps a
+// text that straddles the cut from leaving its first bytes behind.
+void put_line(TrafficRecord& r, const char* p, int n, const std::vector<QByteArray>& withheld) {
     while (n > 0 && (p[n - 1] == '\n' || p[n - 1] == '\r'))
         --n;
-    r.full_len = std::uint16_t(std::min(n, 0xFFFF));
-    r.line_len = std::uint8_t(std::min(n, TrafficRecord::LINE_BYTES));
-    std::memcpy(r.line, p, r.line_len);
+    int full = 0; // the length after replacing; bytes past LINE_BYTES are only counted
+    const auto put = [&](const char* s, int k) {
+        const int room = TrafficRecord::LINE_BYTES - full;
+        if (room > 0)
+            std::memcpy(r.line + full, s, size_t(std::min(k, room)));
+        full += k;
+    };
+    int from = 0; // start of the bytes not copied yet
+    for (int i = 0; i < n;) {
+        int hit = 0;
+        for (const QByteArray& w : withheld) {
+            const int k = int(w.size());
+            if (k > 0 && k <= n - i && p[i] == w[0] &&
+                std::memcmp(p + i, w.constData(), size_t(k)) == 0) {
+                hit = k;
+                break;
+            }
+        }
+        if (!hit) {
+            ++i;
+            continue;
+        }
+        put(p + from, i - from);
+        put(WITHHELD, int(sizeof WITHHELD) - 1);
+        i += hit;
+        from = i;
+    }
+    put(p + from, n - from);
+    r.full_len = std::uint16_t(std::min(full, 0xFFFF));
+    r.line_len = std::uint8_t(std::min(full, TrafficRecord::LINE_BYTES));
 }
 
 void put_verb(TrafficRecord& r, const char* p, int n) {
@@ -87,6 +116,10 @@ struct Traffic::Ring {
     std::int64_t origin_us = steady_us();
     TrafficCounters counters;
 
+    // Guards `withheld` only: set from any thread, read by the writer.
+    mutable std::mutex wm;
+    std::vector<QByteArray> withheld;
+
     // The serial (plus one) of the request line sent under each sequence
     // number, for the reply's verb and round trip. Writer only.
     std::array<std::uint64_t, 10000> at_seq{};
@@ -110,6 +143,23 @@ struct Traffic::Ring {
 
 Traffic::Traffic() : _r(std::make_unique<Ring>()) {}
 Traffic::~Traffic() = default;
+
+void Traffic::set_withheld(const QList<QByteArray>& texts) {
+    std::vector<QByteArray> v;
+    for (const QByteArray& t : texts)
+        if (!t.isEmpty())
+            v.push_back(t);
+    // The longest first, so a text that holds another is withheld whole.
+    std::sort(v.begin(), v.end(),
+              [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    std::lock_guard g(_r->wm);
+    _r->withheld.swap(v);
+}
+
+void Traffic::_put_line(TrafficRecord& r, const char* p, int n) const {
+    std::lock_guard g(_r->wm);
+    put_line(r, p, n, _r->withheld);
+}
 
 void Traffic::_push(const TrafficRecord& r) {
     std::lock_guard g(_r->m);
@@ -147,7 +197,7 @@ void Traffic::sent(const QByteArray& line) {
     const int n = int(line.size());
     const bool request = line.startsWith("VL;");
     TrafficRecord r = blank(request ? Kind::Request : Kind::Sent, Dir::Out);
-    put_line(r, p, n);
+    _put_line(r, p, n);
     if (request) {
         r.seq = std::uint16_t(read_seq(p, n));
         int from, len;
@@ -163,7 +213,7 @@ void Traffic::received(const char* line, int len, Kind kind, ReplyKind reply, Wh
     TrafficRecord r = blank(kind, Dir::In);
     r.reply = reply;
     r.why = why;
-    put_line(r, line, len);
+    _put_line(r, line, len);
     if (kind == Kind::Reply || why == Why::Late) {
         r.seq = std::uint16_t(read_seq(line, len));
         if (const TrafficRecord* q = kind == Kind::Reply ? _r->request(r.seq) : nullptr) {
@@ -199,7 +249,7 @@ void Traffic::write_failed(const QByteArray& line, const QString& error) {
     }
     // Rare enough that the error's own bytes may be made here.
     const QByteArray text = error.toUtf8();
-    put_line(r, text.constData(), int(text.size()));
+    _put_line(r, text.constData(), int(text.size()));
     _push(r);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -63,6 +64,8 @@ struct TrafficRecord {
 };
 
 inline constexpr int TRAFFIC_CAPACITY = 10000;
+// What a record holds in place of a withheld text.
+inline constexpr char WITHHELD[] = "(withheld)";
 static_assert(sizeof(TrafficRecord) <= 160, "a traffic record stays small");
 static_assert(sizeof(TrafficRecord) * TRAFFIC_CAPACITY < 2 * 1024 * 1024,
               "a full traffic ring stays under 2 MB");
@@ -121,6 +124,10 @@ public:
     void clear();
     void set_enabled(bool on) { _enabled.store(on, std::memory_order_relaxed); }
     bool enabled() const { return _enabled.load(std::memory_order_relaxed); }
+    // Texts no record may hold (the console's access codes), any thread. Each
+    // occurrence in a line becomes WITHHELD before the line is cut to fit, so
+    // no reader ever sees the text or a piece of it.
+    void set_withheld(const QList<QByteArray>& texts);
 
     // Writers: only the link's I/O thread. None allocates.
     void sent(const QByteArray& line); // a request or another line
@@ -133,6 +140,7 @@ public:
 private:
     struct Ring;
     void _push(const TrafficRecord& r);
+    void _put_line(TrafficRecord& r, const char* p, int n) const;
     std::unique_ptr<Ring> _r;
     std::atomic<bool> _enabled{true};
 };

@@ -29,7 +29,9 @@ struct ReportInput {
 Json gather_report(vlink::Link& link, const ReportInput& input);
 
 // The bytes written: the report indented, with any occurrence of the
-// handover lines in `withheld` replaced, whatever part carried it.
+// handover lines in `withheld` replaced, whatever part carried it. The
+// traffic part is clean already (the link withholds the line before it keeps
+// one); this guards the board's answers in the other parts.
 QByteArray report_bytes(const Json& report, const QStringList& withheld);
 
 // Writes the report to `path` in one step (a failure leaves any old file as

@@ -517,6 +517,46 @@ private Q_SLOTS:
         QVERIFY(!bytes.contains(vlink::DEFAULT_HANDOVER.toUtf8()));
     }
 
+    // The report never carries the console's handover line: not the one the tool's settings
+    // name, and not the first bytes of one that the traffic record's cut fell into.
+    void report_withholds_the_handover_line_data() {
+        QTest::addColumn<QByteArray>("configured"); // the settings file's line; empty: no file
+        QTest::addColumn<QByteArray>("code");       // what the board's answer carries
+        QTest::newRow("the configured line")
+            << QByteArray("Q8_TRAFFIC9") << QByteArray("Q8_TRAFFIC9");
+        QTest::newRow("the default, across the cut") << QByteArray() << QByteArray("K7ZU_WO_TRB");
+    }
+    void report_withholds_the_handover_line() {
+        QFETCH(QByteArray, configured);
+        QFETCH(QByteArray, code);
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        if (!configured.isEmpty()) {
+            QVERIFY(QDir(config.path()).mkpath(QStringLiteral("voren-link")));
+            write(config.filePath(QStringLiteral("voren-link/voren-link.ini")),
+                  "[console]\nhandover=" + configured + "\n");
+        }
+        // vorenctl reads the settings where the window does; this run's folder only.
+        const QByteArray was = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", was); });
+
+        auto sim = make_sim(QStringLiteral("board"));
+        // A setting whose text runs to the traffic record's cut and carries the code across it.
+        const QString value = QString(104, QLatin1Char('a')) + QString::fromUtf8(code);
+        sim->add_verb(QStringLiteral("cfg.list"), [value](const QStringList&, boardsim::State&) {
+            boardsim::Answer a;
+            a.rows = {{value}};
+            return a;
+        });
+        const QString file = _tmp.filePath(QStringLiteral("withheld.json"));
+        const Ran r = vorenctl({QStringLiteral("report"), QStringLiteral("--force"), file});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        const QByteArray bytes = read(file);
+        QVERIFY(bytes.contains(QByteArray(104, 'a')));
+        QVERIFY2(!bytes.contains(code.left(5)), bytes.constData());
+    }
+
     // The board vanishing while a command waits for it: exit 3 with the
     // lost-board reason, well before any wait runs out, and a backup leaves
     // no file behind. What was done before is printed all the same.

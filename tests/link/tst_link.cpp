@@ -294,9 +294,54 @@ private Q_SLOTS:
         QCOMPARE(second.get(), error);
         board_reads(fd, true);
         QCOMPARE(pty.read_for(300), QByteArray());
-        // The link goes on: the next write is a fresh try.
+        // The link goes on: the next write is a fresh try, on a line of its own.
         QCOMPARE(write_later(link, "fresh\r\n").get(), QString());
+        QCOMPARE(pty.read_line(), QByteArray("\r"));
         QCOMPARE(pty.read_line(), QByteArray("fresh\r"));
+    }
+
+    // A write that ran out of time may have left part of its bytes on the
+    // wire; whatever goes next starts on a line of its own, or the board would
+    // read it glued to that half line.
+    void after_a_stalled_write_the_next_line_stands_alone_data() {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("a request") << "request";
+        QTest::newRow("a telemetry line") << "telemetry";
+        QTest::newRow("the handover line") << "handover";
+    }
+    void after_a_stalled_write_the_next_line_stands_alone() {
+        QFETCH(QString, next);
+        PtyPair pty;
+        Link link;
+        open(link, pty);
+        // Nobody reads the board's side: the terminal takes the start of the
+        // line and the rest runs out of time.
+        QVERIFY(!write_later(link, "V1;" + QByteArray(1 << 20, 'x') + "\r\n").get().isEmpty());
+        QByteArray wire = pty.read_for(300);
+        QVERIFY2(wire.startsWith("V1;xxx"), "part of the stalled line must have left");
+        QVERIFY(!wire.contains('\n'));
+
+        QByteArray want;
+        std::future<QString> asked;
+        if (next == QLatin1String("request")) {
+            asked = std::async(std::launch::async,
+                               [&] { return error_of([&] { link.request("io", {}, 5.0); }); });
+            want = "VL;1;io\r";
+        } else if (next == QLatin1String("telemetry")) {
+            link.write_raw("V1;1;N;0\r\n");
+            want = "V1;1;N;0\r";
+        } else {
+            link.console_open();
+            want = vlink::DEFAULT_HANDOVER.toUtf8() + "\r";
+        }
+        for (int i = 0; i < 50 && !wire.contains(want); ++i)
+            wire += pty.read_for(100);
+        if (asked.valid()) {
+            pty.write(ok(1));
+            QCOMPARE(asked.get(), QString());
+        }
+        const QList<QByteArray> lines = wire.split('\n');
+        QVERIFY2(lines.contains(want), wire.right(80).constData());
     }
 
     // Closing while a write is stuck lets go of the port at once: opening it
@@ -546,6 +591,45 @@ private Q_SLOTS:
         QVERIFY(exchange(link, pty, "hello", ok).ok);
         link.console_close(); // not in console mode: writes nothing
         QCOMPARE(pty.read_for(50), QByteArray());
+    }
+
+    // Opening the console while a request waits: the request gets its answer
+    // (the shell would otherwise be handed it as text), the handover line goes
+    // out only after that, and a request asked meanwhile ends at once.
+    void the_console_opens_once_no_answer_is_awaited() {
+        PtyPair pty;
+        Link link;
+        std::mutex m;
+        QString text;
+        link.on_console = [&](const QString& t) {
+            std::lock_guard g(m);
+            text += t;
+        };
+        open(link, pty);
+        auto waiting =
+            std::async(std::launch::async, [&] { return link.request("dev.list", {}, 10.0); });
+        const int seq = seq_of(pty.read_line());
+        auto opened = std::async(std::launch::async, [&] { link.console_open(); });
+        QTRY_VERIFY(link.console.load());
+        QCOMPARE(error_of([&] { link.request("io"); }),
+                 QStringLiteral("the service console has the port — close it before configuring"));
+        QCOMPARE(pty.read_for(200), QByteArray()); // neither the handover nor the late request
+        QCOMPARE(opened.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+        pty.write("VR;" + QByteArray::number(seq) + ";row;cluster;2\r\nVR;" +
+                  QByteArray::number(seq) + ";ok\r\n");
+        const ctl::Reply r = waiting.get();
+        QVERIFY(r.ok);
+        QCOMPARE(r.rows.size(), 1);
+        QCOMPARE(opened.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        opened.get();
+        QCOMPARE(pty.read_line(), QByteArray("K7ZU_WO_TRB\r"));
+        pty.write("sh> ");
+        QTRY_COMPARE(([&] {
+                         std::lock_guard g(m);
+                         return text;
+                     }()),
+                     QStringLiteral("sh> "));
     }
 
     void closing_clears_console() {

@@ -258,6 +258,119 @@ private Q_SLOTS:
         QVERIFY(!all_bytes(after).contains(handover.toUtf8()));
     }
 
+    // The handover line is withheld wherever a line carries it, before the
+    // line is cut to fit a record: no reader gets it, nor its first bytes.
+    void the_handover_line_is_withheld_at_the_source_data() {
+        QTest::addColumn<QString>("handover"); // set on the link; empty: the default
+        QTest::addColumn<QByteArray>("code");  // the line the board's bytes carry
+        QTest::addColumn<QByteArray>("line");  // "@": the code; "#": the request's number
+        QTest::addColumn<bool>("sent");        // carried by the request itself, as its argument
+        const QByteArray dflt = vlink::DEFAULT_HANDOVER.toUtf8();
+        const QByteArray set = "Q8_TRAFFIC9";
+        const QByteArray pad(112, 'a');
+        QTest::newRow("a stray line") << QString() << dflt << QByteArray("echo @ ok") << false;
+        QTest::newRow("across the cut") << QString() << dflt << pad + "@ tail" << false;
+        QTest::newRow("set, across the cut") << QString::fromUtf8(set) << set << pad + "@" << false;
+        QTest::newRow("the default while another is set")
+            << QString::fromUtf8(set) << dflt << QByteArray("@;@") << false;
+        QTest::newRow("a reply row") << QString() << dflt << QByteArray("VR;#;row;@") << false;
+        QTest::newRow("an overlong fragment")
+            << QString() << dflt << pad + "@" + QByteArray(vlink::LINE_MAX_BYTES, 'z') << false;
+        QTest::newRow("a request's argument")
+            << QString::fromUtf8(set) << set << QByteArray("VL;#;cfg.set;name;@") << true;
+    }
+    void the_handover_line_is_withheld_at_the_source() {
+        QFETCH(QString, handover);
+        QFETCH(QByteArray, code);
+        QFETCH(QByteArray, line);
+        QFETCH(bool, sent);
+        PtyPair pty;
+        Link link;
+        if (!handover.isEmpty())
+            link.set_handover(handover);
+        open(link, pty);
+        const bool overlong = line.size() > vlink::LINE_MAX_BYTES;
+        auto asked = std::async(std::launch::async, [&] {
+            return link.request(QStringLiteral("cfg.set"),
+                                {QStringLiteral("name"), sent ? QString::fromUtf8(code) : "x"});
+        });
+        const QByteArray seq = QByteArray::number(seq_of(pty.read_line()));
+        line.replace('#', seq).replace('@', code);
+        if (!sent) {
+            pty.write(line + (overlong ? "" : "\r\n"));
+            // The fragment must be gone before the answer, or it would hide it.
+            QTest::qWait(100);
+            QTRY_COMPARE(pty.unread(), 0);
+        }
+        pty.write(reply(seq.toInt(), "ok"));
+        QVERIFY(asked.get().ok);
+
+        QByteArray want = line;
+        want.replace(vlink::DEFAULT_HANDOVER.toUtf8(), vlink::WITHHELD);
+        if (!handover.isEmpty())
+            want.replace(handover.toUtf8(), vlink::WITHHELD);
+        const auto e = link.traffic().snapshot().entries;
+        QVERIFY(!all_bytes(e).contains(code.left(5)));
+        QVERIFY2(find(e,
+                      [&](const TrafficRecord& r) {
+                          return QByteArray(r.line, r.line_len) ==
+                                     want.left(TrafficRecord::LINE_BYTES) &&
+                                 // A fragment is cut wherever a read ended.
+                                 (overlong || r.full_len == want.size());
+                      }),
+                 all_bytes(e).constData());
+    }
+
+    // What the shell still sends after the port was taken back is its own:
+    // kept nowhere, counted as nothing, until the board's first protocol line
+    // or a quiet moment; a stray line after that is dropped as ever.
+    void the_shells_last_words_are_not_traffic_data() {
+        QTest::addColumn<QByteArray>("tail"); // the shell, right after the take-back
+        QTest::addColumn<int>("quiet_ms");    // then nothing for this long
+        QTest::addColumn<QByteArray>("then"); // then this, then the answer to a request
+        QTest::addColumn<int>("dropped");     // lines recorded as dropped
+        QTest::addColumn<QByteArray>("kept"); // a line the record must hold
+        QTest::newRow("a command's tail and the prompt")
+            << QByteArray("shell 1\r\nshell 2\r\nsh> ") << 0 << QByteArray() << 0 << QByteArray();
+        QTest::newRow("the last keys' echo, glued to the answer")
+            << QByteArray("shell") << 0 << QByteArray() << 0 << QByteArray();
+        QTest::newRow("a status line ends it")
+            << QByteArray("shell\r\nV2;1;41\r\n") << 0 << QByteArray("stray\r\n") << 1
+            << QByteArray("stray");
+        QTest::newRow("so does a quiet moment")
+            << QByteArray("shell\r\nshell> ") << 700 << QByteArray("stray\r\n") << 1
+            << QByteArray("stray");
+    }
+    void the_shells_last_words_are_not_traffic() {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, quiet_ms);
+        QFETCH(QByteArray, then);
+        QFETCH(int, dropped);
+        QFETCH(QByteArray, kept);
+        PtyPair pty;
+        Link link;
+        std::atomic<int> shell_text{0};
+        link.on_console = [&](const QString&) { ++shell_text; };
+        open(link, pty);
+        link.console_open();
+        QCOMPARE(pty.read_line(), vlink::DEFAULT_HANDOVER.toUtf8() + "\r");
+        link.console_close();
+        QCOMPARE(pty.read_line(), QByteArray("V1\r"));
+        pty.write(tail);
+        QTest::qWait(quiet_ms);
+        pty.write(then);
+        auto asked = std::async(std::launch::async, [&] { return link.request("io", {}, 5.0); });
+        pty.write(reply(seq_of(pty.read_line()), "ok"));
+        QVERIFY(asked.get().ok);
+
+        const auto s = link.traffic().snapshot();
+        QCOMPARE(s.counters.dropped, dropped);
+        QVERIFY2(!all_bytes(s.entries).contains("shell"), all_bytes(s.entries).constData());
+        if (!kept.isEmpty())
+            QVERIFY(all_bytes(s.entries).contains(kept));
+        QCOMPARE(shell_text.load(), 0);
+    }
+
     void recording_can_be_switched_off() {
         PtyPair pty;
         Link link;

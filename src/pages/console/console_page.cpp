@@ -6,6 +6,7 @@
 #include "widgets.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -244,6 +245,8 @@ void ConsolePage::open_session() {
         say(QStringLiteral("Connect to a board first."), WARN);
         return;
     }
+    if (_opening || link().console)
+        return;
     // The hook runs on the link's thread; the screen is only touched here.
     QPointer<ConsolePage> self(this);
     vlink::Worker* worker = &app().worker();
@@ -253,21 +256,52 @@ void ConsolePage::open_session() {
                 self->_write(text);
         });
     };
-    try {
-        link().console_open();
-    } catch (const std::exception& e) {
-        // The handover line never left: the shell does not have the port,
-        // so the other pages must not be locked out by the flag.
-        link().console = false;
-        say(first_line(QString::fromUtf8(e.what())), BAD);
+    // On the worker, behind the jobs already queued: the loads a connect
+    // started finish first, and a poll queued later ends with the console's
+    // message instead of handing its answer to the shell.
+    _opening = true;
+    const quint64 ask = ++_ask;
+    _open->setEnabled(false);
+    _state->setText(QStringLiteral("opening — waiting for the board's answers"));
+    auto* lk = &link();
+    call([lk] { lk->console_open(); },
+         [self, ask] {
+             if (self)
+                 self->_opened(ask);
+         },
+         [self, ask](const std::exception& e) {
+             if (self)
+                 self->_open_failed(ask, first_line(QString::fromUtf8(e.what())));
+         });
+}
+
+void ConsolePage::_opened(quint64 ask) {
+    if (ask != _ask) {
+        // The page was left, or the board changed, while the port was asked for.
+        if (link().is_open() && link().console) {
+            try {
+                link().console_close();
+            } catch (const std::exception&) {
+                link().console = false;
+            }
+        }
         return;
     }
+    _opening = false;
     _dot->set(WARN);
     _state->setText(QStringLiteral("open — the other tabs are waiting"));
     _open->setEnabled(false);
     _close->setEnabled(true);
     _view->setFocus(Qt::OtherFocusReason);
     say(QStringLiteral("The console has the port."), WARN);
+}
+
+void ConsolePage::_open_failed(quint64 ask, const QString& error) {
+    if (ask != _ask)
+        return;
+    _opening = false;
+    _closed_look();
+    say(error, BAD);
 }
 
 void ConsolePage::close_session() {
@@ -290,13 +324,19 @@ void ConsolePage::_closed_look() {
 }
 
 void ConsolePage::on_hidden() {
-    // The console never stays open behind another page.
+    // The console never stays open behind another page, nor opens behind one.
+    const bool opening = std::exchange(_opening, false);
+    ++_ask;
     if (link().is_open() && link().console)
         close_session();
+    else if (opening && built())
+        _closed_look();
 }
 
 void ConsolePage::on_disconnect() {
     // The window has already taken the port back from the shell.
+    _opening = false;
+    ++_ask;
     if (built())
         _closed_look();
 }
@@ -324,7 +364,8 @@ void ConsolePage::_key(const QKeyEvent& event) {
         _paste(QGuiApplication::clipboard()->text());
         return;
     }
-    if (!link().console)
+    // While the port is asked for the board still reads lines: a key would be garbage to it.
+    if (!link().console || _opening)
         return;
     _send(key_bytes(event));
 }
@@ -335,7 +376,7 @@ void ConsolePage::_copy() {
 }
 
 void ConsolePage::_paste(const QString& text) {
-    if (!link().console)
+    if (!link().console || _opening)
         return; // as a key would: nothing reaches a shell that does not have the port
     qsizetype full = 0;
     const QByteArray bytes = paste_bytes(text, &full);

@@ -48,8 +48,12 @@ public:
     void on_disconnect() override;
     void on_hidden() override;
 
+    // Asks for the port on the worker: the shell gets it once the answers
+    // the board still owes have come, and the page shows it open then.
     void open_session();
     void close_session();
+    // True while the port is asked for and not given yet.
+    bool opening() const { return _opening; }
 
     const vt::Screen& screen() const { return _screen; }
     QPlainTextEdit* view() const { return _view; }
@@ -75,6 +79,8 @@ private:
     void _clear();
     void _save();
     void _closed_look();
+    void _opened(quint64 ask);
+    void _open_failed(quint64 ask, const QString& error);
 
     vt::Screen _screen;
     QPlainTextEdit* _view = nullptr;
@@ -95,6 +101,10 @@ private:
     // the keys typed meanwhile fail together with one error, shown once:
     // each key carries the count of errors shown when it was typed.
     quint64 _key_errors = 0;
+    bool _opening = false;
+    // Bumped when the page is left or the board goes: an open asked before
+    // then is not shown, and gives the port straight back.
+    quint64 _ask = 0;
 };
 
 } // namespace pages

@@ -148,6 +148,10 @@ void DevicesPage::prepare() {
 }
 
 void DevicesPage::on_built() {
+    if (_load_failed) {
+        _empty->setText(*_load_failed);
+        _empty->show();
+    }
     if (!std::exchange(_unshown, false))
         return;
     _shape = _shape_now();
@@ -236,6 +240,7 @@ void DevicesPage::on_disconnect() {
     _groups.clear();
     _leds = 0;
     _unshown = false;
+    _load_failed.reset();
     if (!built())
         return;
     _empty->setText(QStringLiteral("Not connected."));
@@ -243,6 +248,8 @@ void DevicesPage::on_disconnect() {
 }
 
 void DevicesPage::on_shown() {
+    if (_load_failed && link().is_open() && !link().console)
+        reload();
     // Two callers (the rail and a completed connect): a running beat is left alone.
     if (_health.state == Beat::stopped)
         _health_tick();
@@ -288,11 +295,27 @@ void DevicesPage::reload() {
         [self, session](const Loaded& got) {
             if (self && session == self->_session)
                 self->_loaded(got);
+        },
+        [self, session](const std::exception& e) {
+            if (self && session == self->_session)
+                self->_load_error(first_line(QString::fromUtf8(e.what())));
         });
+}
+
+void DevicesPage::_load_error(const QString& error) {
+    _load_failed = QStringLiteral("What is fitted could not be read (%1). It is asked for again "
+                                  "when this page is shown.")
+                       .arg(error);
+    say(error, theme::BAD);
+    if (built() && _devices.isEmpty()) {
+        _empty->setText(*_load_failed);
+        _empty->show();
+    }
 }
 
 void DevicesPage::_loaded(const Loaded& got) {
     ++_loads;
+    _load_failed.reset();
     _devices = got.devices;
     _conflicts = got.conflicts;
     _health_reading = got.health;

@@ -134,6 +134,7 @@ private:
     void build() override;
     void on_built() override;
     void _loaded(const Loaded& got);
+    void _load_error(const QString& error);
     void _rebuild();
     void _refresh();
     void _clear_rows();
@@ -165,6 +166,8 @@ private:
     int _loads = 0;
     // A load came while the page had no widgets yet: its rows are drawn at the first showing.
     bool _unshown = false;
+    // Why the last load failed; the page says so and asks again when next shown.
+    std::optional<QString> _load_failed;
 
     QList<QPointer<Fitted>> _rows;
     QList<QPointer<slots::SlotRow>> _slot_rows;

@@ -90,6 +90,7 @@ void SettingsPage::on_disconnect() {
     _clear();
     _settings.clear();
     _unshown.reset();
+    _load_failed.reset();
     if (!built())
         return;
     _empty->clear();
@@ -99,17 +100,41 @@ void SettingsPage::on_disconnect() {
 void SettingsPage::on_built() {
     if (_unshown)
         _loaded(*std::exchange(_unshown, std::nullopt));
+    else if (_load_failed)
+        _show_failed();
+}
+
+void SettingsPage::on_shown() {
+    if (_load_failed && link().is_open() && !link().console)
+        reload();
+}
+
+void SettingsPage::_show_failed() {
+    if (!built() || !_settings.isEmpty())
+        return;
+    _empty->setText(*_load_failed);
+    _empty->show();
 }
 
 void SettingsPage::reload() {
     const quint64 gen = ++_generation;
     QPointer<SettingsPage> self(this);
     auto* lk = &link();
-    // A failure goes to the window's report and leaves the page as it was.
+    // A failure goes to the message line and leaves the page as it was, saying so.
     call([lk] { return ctl::rows_as<ctl::Setting>(lk->demand(ctl::verb::CFG_LIST).rows); },
          [self, gen](const QList<ctl::Setting>& all) {
              if (self && gen == self->_generation)
                  self->_loaded(all);
+         },
+         [self, gen](const std::exception& e) {
+             if (!self || gen != self->_generation)
+                 return;
+             const QString error = first_line(QString::fromUtf8(e.what()));
+             self->_load_failed = QStringLiteral("The settings could not be read (%1). They are "
+                                                 "asked for again when this page is shown.")
+                                      .arg(error);
+             self->say(error, theme::BAD);
+             self->_show_failed();
          });
 }
 
@@ -140,6 +165,7 @@ widgets::Card* SettingsPage::_add_card(const QString& title, const QString& note
 }
 
 void SettingsPage::_loaded(const QList<ctl::Setting>& all) {
+    _load_failed.reset();
     // Settings that belong to a fitted part are drawn under that part on My setup.
     _settings.clear();
     for (const auto& s : all)

@@ -39,6 +39,7 @@ public:
 
     void on_connect(const ctl::Identity& identity) override;
     void on_disconnect() override;
+    void on_shown() override;
 
     // Asks the board for its settings and lays the page out again from the answer.
     void reload();
@@ -62,6 +63,7 @@ protected:
 
 private:
     void _loaded(const QList<ctl::Setting>& all);
+    void _show_failed();
     void _clear();
     widgets::Card* _add_card(const QString& title, const QString& note);
     void _build_service(const QList<ctl::Setting>& service);
@@ -78,6 +80,8 @@ private:
     bool _service_open = false;
     // Bumped on every load and disconnect, so a list that comes back late is dropped.
     quint64 _generation = 0;
+    // Why the last load failed; the page says so and asks again when next shown.
+    std::optional<QString> _load_failed;
 };
 
 } // namespace pages

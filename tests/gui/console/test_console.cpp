@@ -96,6 +96,7 @@ class TestConsole : public QObject, SimWindow {
         if (!session)
             return;
         QTest::mouseClick(page()->open_button(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !page()->opening(); }, 10000));
         QVERIFY(w->link().console);
         QCOMPARE(page()->state_label()->text(),
                  QStringLiteral("open — the other tabs are waiting"));
@@ -392,6 +393,81 @@ private Q_SLOTS:
             view()->toPlainText().contains(QLatin1String("VOREN One firmware 1.4.0")), 5000);
     }
 
+    // The session asked for while connect's loads still wait for their answers: the loads
+    // get them (the shell's text carries none), then the shell gets the port, and My setup and
+    // Settings show what the board has.
+    void opening_while_answers_are_owed() {
+        sim->with_state([](boardsim::State& st) {
+            st.working.parts = {{QStringLiteral("knob"), 3}};
+        });
+        sim->set_delay_ms(60);
+        vlink::ToolSettings settings;
+        settings.handover = vlink::DEFAULT_HANDOVER;
+        w = make_app(settings);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        connect_ok();
+        auto* devices = static_cast<pages::DevicesPage*>(w->page(QStringLiteral("My setup")));
+        auto* board_settings =
+            static_cast<pages::SettingsPage*>(w->page(QStringLiteral("Settings")));
+        w->select(QStringLiteral("Console"));
+        QTest::mouseClick(page()->open_button(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !page()->opening(); }, 30000));
+        QVERIFY(w->link().console);
+        QCOMPARE(w->message(), QStringLiteral("The console has the port."));
+        QCOMPARE(devices->loads(), 1);
+        QVERIFY(std::any_of(devices->devices().begin(), devices->devices().end(),
+                            [](const ctl::Device& d) { return d.chosen; }));
+        QVERIFY(!board_settings->settings().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(view()->toPlainText().contains(QLatin1String("voren> ")), 10000);
+        QVERIFY2(!view()->toPlainText().contains(QLatin1String("VR;")),
+                 qPrintable(view()->toPlainText()));
+    }
+
+    // A load that failed says so on its page, and the page asks again when it is next shown.
+    void a_failed_load_is_asked_again_data() {
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("My setup") << "dev.list"
+                                  << "My setup"
+                                  << "What is fitted could not be read";
+        QTest::newRow("Settings") << "cfg.list"
+                                  << "Settings"
+                                  << "The settings could not be read";
+    }
+    void a_failed_load_is_asked_again() {
+        QFETCH(QString, verb);
+        QFETCH(QString, title);
+        QFETCH(QString, says);
+        sim->set_refuse(verb, QStringLiteral("busy"));
+        w = make_app();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        connect_ok();
+        QTRY_VERIFY_WITH_TIMEOUT(w->message().contains(QLatin1String(": busy")), 10000);
+        w->select(title);
+        const auto told = [&] {
+            for (const QLabel* l : w->page(title)->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().startsWith(says))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(told(), 10000);
+
+        sim->set_refuse(verb, QString());
+        w->select(QStringLiteral("General"));
+        w->select(title);
+        auto* devices = static_cast<pages::DevicesPage*>(w->page(QStringLiteral("My setup")));
+        auto* board_settings =
+            static_cast<pages::SettingsPage*>(w->page(QStringLiteral("Settings")));
+        if (title == QLatin1String("My setup"))
+            QTRY_VERIFY_WITH_TIMEOUT(devices->loads() > 0, 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!board_settings->rows().isEmpty(), 10000);
+        QVERIFY(!told());
+    }
+
     void leaving_the_page_gives_the_port_back() {
         open_console();
         QTest::keyClicks(view(), QStringLiteral("echo still here"));
@@ -415,7 +491,7 @@ private Q_SLOTS:
 
         // A disconnect with the session open shows it closed, without a word of its own.
         QTest::mouseClick(page()->open_button(), Qt::LeftButton);
-        QVERIFY(w->link().console);
+        QTRY_VERIFY(w->link().console && !page()->opening());
         w->disconnect_board();
         QCOMPARE(page()->state_label()->text(), QStringLiteral("closed"));
         QCOMPARE(page()->state_dot()->kind(), QStringLiteral("muted"));
