@@ -1,15 +1,8 @@
 #include "link_io.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <poll.h>
-#include <unistd.h>
-#endif
 
 namespace vlink {
 
@@ -25,19 +18,6 @@ QString not_allowed_text(const QString& device) {
     return QStringLiteral("You are not allowed to open ") + device +
            QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG "
                           "dialout $USER), then log out and back in.");
-}
-
-// False only when the system refuses this user the device itself. Qt reports
-// a port held exclusively by another program and a device the user may not
-// open as the same permission error.
-bool may_open(const QString& device) {
-#ifdef Q_OS_UNIX
-    const QByteArray path = QFile::encodeName(device);
-    return ::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES;
-#else
-    (void)device;
-    return true;
-#endif
 }
 
 } // namespace
@@ -97,20 +77,14 @@ std::optional<QString> Session::write(const QByteArray& bytes, Out out) {
 }
 
 void IoThread::run() {
-    QSerialPort port;
-    port.setPortName(_s->device);
-    port.setBaudRate(115200);
-    port.setDataBits(QSerialPort::Data8);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::OneStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!port.open(QIODevice::ReadWrite)) {
-        _s->not_allowed = port.error() == QSerialPort::PermissionError && !may_open(_s->device);
+    std::unique_ptr<SerialPort> port = make_serial_port();
+    if (!port->open(_s->device)) {
+        _s->not_allowed = port->open_fault() == SerialPort::OpenFault::NotAllowed;
         _s->opened.set_value(false);
         return;
     }
     {
-        IoPort io(_s, &port);
+        IoPort io(_s, port.get());
         {
             std::lock_guard g(_s->m);
             _s->accepting = true;
@@ -123,30 +97,29 @@ void IoThread::run() {
         if (io.in_console_session())
             _s->d->traffic.console(false);
     }
-    port.close();
+    port->close();
 }
 
-IoPort::IoPort(Session* s, QSerialPort* port) : _s(s), _port(port) {
-    connect(_port, &QSerialPort::readyRead, this, &IoPort::_on_ready_read);
-    connect(_port, &QSerialPort::errorOccurred, this, &IoPort::_on_error);
+IoPort::IoPort(Session* s, SerialPort* port) : _s(s), _port(port) {
+    connect(_port, &SerialPort::readable, this, &IoPort::_on_ready_read);
+    connect(_port, &SerialPort::lost, this, &IoPort::_on_lost);
 }
 
 std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled) {
     if (stalled)
         *stalled = false;
-    if (!_port->isOpen())
+    if (!_port->is_open())
         return NOT_CONNECTED;
-    if (_port->write(bytes) != bytes.size()) {
-        QString e = _port->errorString();
-        _port->clearError();
+    if (!_port->write(bytes)) {
+        const QString e = _port->error_text();
         return e.isEmpty() ? NOT_CONNECTED : e;
     }
     QDeadlineTimer deadline(WRITE_TIMEOUT_MS);
-    while (_port->isOpen() && _port->bytesToWrite() > 0) {
+    while (_port->is_open() && _port->output_left() > 0) {
         if (_s->stopping) {
             // Closing: what has not left yet never will, and the port is let
             // go now rather than when the write gives up.
-            _discard_output();
+            _port->clear_output();
             return NOT_CONNECTED;
         }
         const qint64 left = deadline.remainingTime();
@@ -154,48 +127,26 @@ std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled)
             // A line that missed its time must not reach the board late: a
             // keystroke reported as failed would still arrive, a telemetry
             // line long after its moment.
-            _discard_output();
+            _port->clear_output();
             if (stalled)
                 *stalled = true;
             return WRITE_TIMED_OUT;
         }
-        if (!_wait_writable(int(std::min<qint64>(left, STOP_CHECK_MS))))
+        switch (_port->wait_output(int(std::min<qint64>(left, STOP_CHECK_MS)))) {
+        case SerialPort::Wait::TimedOut:
             continue; // one slice ran out; the deadline decides
-        if (!_port->flush() && _port->error() != QSerialPort::NoError) {
-            const QString text = _port->errorString();
-            _port->clearError();
-            _discard_output();
+        case SerialPort::Wait::Failed: {
+            const QString text = _port->error_text();
+            _port->clear_output();
             return text.isEmpty() ? NOT_CONNECTED : text;
         }
+        case SerialPort::Wait::Progress:
+            break;
+        }
     }
-    if (!_port->isOpen())
+    if (!_port->is_open())
         return NOT_CONNECTED;
     return std::nullopt;
-}
-
-bool IoPort::_wait_writable(int ms) {
-#ifdef Q_OS_UNIX
-    // Only the port's readiness to take bytes is waited for: Qt's own
-    // waitForBytesWritten also reads, behind the back of the read notifier,
-    // which then finds nothing and reports that as a read error. Writing only
-    // when the port has room also keeps Qt from a write that fails with
-    // EAGAIN, which it reports as a lost device.
-    pollfd p{int(_port->handle()), POLLOUT, 0};
-    int r;
-    do
-        r = ::poll(&p, 1, ms);
-    while (r < 0 && errno == EINTR);
-    // A hang-up or an error is for the write to report.
-    return r > 0;
-#else
-    return _port->waitForBytesWritten(ms);
-#endif
-}
-
-void IoPort::_discard_output() {
-    // Qt's buffer and the system's output queue both.
-    _port->clear(QSerialPort::Output);
-    _port->clearError();
 }
 
 void IoPort::drain_writes() {

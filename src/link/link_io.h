@@ -4,9 +4,9 @@
 #pragma once
 
 #include "link.h"
+#include "serial_port.h"
 #include "traffic.h"
 
-#include <QSerialPort>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -148,7 +148,7 @@ class IoThread;
 // itself is created by the thread's run().
 class IoPort : public QObject {
 public:
-    IoPort(Session* s, QSerialPort* port);
+    IoPort(Session* s, SerialPort* port);
     // Writes and waits for the bytes to leave, at most WRITE_TIMEOUT_MS;
     // `stalled` says the time ran out (the bytes are then discarded).
     std::optional<QString> write_now(const QByteArray& bytes, bool* stalled = nullptr);
@@ -160,16 +160,14 @@ public:
     bool in_console_session() const { return _console_session; }
 
 private:
-    void _discard_output();
-    bool _wait_writable(int ms);
     void _on_ready_read();
-    void _on_error(QSerialPort::SerialPortError error);
+    void _on_lost(const QString& reason);
     void _end(const QString& reason);
     void _chunk(const QByteArray& chunk);
     void _assemble(const QByteArray& chunk);
 
     Session* _s;
-    QSerialPort* _port;
+    SerialPort* _port;
     QByteArray _buffer;
     QStringDecoder _console_text{QStringDecoder::Utf8};
     // A write ran out of time after part of it may have gone: the board may

@@ -43,14 +43,11 @@ int protocol_start(const char* p, int n) {
 
 } // namespace
 
-void IoPort::_on_error(QSerialPort::SerialPortError error) {
-    if (_ended || (error != QSerialPort::ResourceError && error != QSerialPort::ReadError))
+void IoPort::_on_lost(const QString& reason) {
+    if (_ended)
         return;
     _ended = true;
-    QString reason = _port->errorString();
-    // Errors are reported from inside reads and writes; end once they returned.
-    QMetaObject::invokeMethod(
-        this, [this, reason] { _end(reason); }, Qt::QueuedConnection);
+    _end(reason);
 }
 
 void IoPort::_end(const QString& reason) {
@@ -77,8 +74,8 @@ void IoPort::_on_ready_read() {
     if (_reading)
         return;
     _reading = true;
-    while (!_s->stopping && _port->isOpen()) {
-        const QByteArray chunk = _port->readAll();
+    while (!_s->stopping && _port->is_open()) {
+        const QByteArray chunk = _port->read_all();
         if (chunk.isEmpty())
             break;
         _chunk(chunk);
