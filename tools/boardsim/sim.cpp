@@ -85,6 +85,8 @@ public:
     void come_up();
     void go_down();
     void restart_now(int gap_ms);
+    // What an answer asked for once it has left: a restart or vanishing.
+    void after(Answer::After what);
     void write_master(const QByteArray& bytes);
     // The announcement follows the port: written while it is up and
     // announcing is on, removed while it is down.
@@ -392,10 +394,7 @@ void SimImpl::_loop() {
             if (_after_at && _after_at->first <= now) {
                 const auto what = _after_at->second;
                 _after_at.reset();
-                if (what == Answer::After::restart)
-                    restart_now(opt.reset_gap_ms);
-                else
-                    go_down();
+                after(what);
             }
             if (_come_up_at && *_come_up_at <= now) {
                 _come_up_at.reset();
@@ -548,8 +547,19 @@ void SimImpl::_answer(const Request& req, Clock::time_point now) {
         out += garbage_lines();
     out += write_answer(req.seq, a);
     write_master(out);
-    if (a.after != Answer::After::nothing)
+    if (a.after == Answer::After::nothing)
+        return;
+    if (opt.drop_at_once)
+        after(a.after);
+    else
         _after_at = {now + std::chrono::milliseconds(AFTER_MS), a.after};
+}
+
+void SimImpl::after(Answer::After what) {
+    if (what == Answer::After::restart)
+        restart_now(opt.reset_gap_ms);
+    else if (what == Answer::After::vanish)
+        go_down();
 }
 
 // ---------------------------------------------------------------------------
