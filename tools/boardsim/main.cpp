@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
         QStringLiteral("dir"));
     const QCommandLineOption drop_at_once(
         QStringLiteral("drop-at-once"),
-        QStringLiteral("Drop the port the moment `reset` or `dfu` is answered, not 50 ms later."));
+        QStringLiteral("Restart the moment `reset` is read, the port gone before its answer "
+                       "leaves (otherwise the port drops 50 ms after the answer)."));
     p.addOptions({name, no_announce, link_dir, proto, refuse, reason, delay, drop, garbage,
                   save_fail, verbose, press_every, drive_base, drop_at_once});
     p.process(app);

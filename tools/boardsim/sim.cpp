@@ -85,8 +85,6 @@ public:
     void come_up();
     void go_down();
     void restart_now(int gap_ms);
-    // What an answer asked for once it has left: a restart or vanishing.
-    void after(Answer::After what);
     void write_master(const QByteArray& bytes);
     // The announcement follows the port: written while it is up and
     // announcing is on, removed while it is down.
@@ -394,7 +392,10 @@ void SimImpl::_loop() {
             if (_after_at && _after_at->first <= now) {
                 const auto what = _after_at->second;
                 _after_at.reset();
-                after(what);
+                if (what == Answer::After::restart)
+                    restart_now(opt.reset_gap_ms);
+                else
+                    go_down();
             }
             if (_come_up_at && *_come_up_at <= now) {
                 _come_up_at.reset();
@@ -542,24 +543,19 @@ void SimImpl::_answer(const Request& req, Clock::time_point now) {
             a = Answer::refuse(QStringLiteral("internal"));
         }
     }
+    if (opt.drop_at_once && a.after == Answer::After::restart) {
+        // Restarting the moment it reads `reset`: the port is gone before the
+        // answer could leave.
+        restart_now(opt.reset_gap_ms);
+        return;
+    }
     QByteArray out;
     if (state.faults.garbage)
         out += garbage_lines();
     out += write_answer(req.seq, a);
     write_master(out);
-    if (a.after == Answer::After::nothing)
-        return;
-    if (opt.drop_at_once)
-        after(a.after);
-    else
+    if (a.after != Answer::After::nothing)
         _after_at = {now + std::chrono::milliseconds(AFTER_MS), a.after};
-}
-
-void SimImpl::after(Answer::After what) {
-    if (what == Answer::After::restart)
-        restart_now(opt.reset_gap_ms);
-    else if (what == Answer::After::vanish)
-        go_down();
 }
 
 // ---------------------------------------------------------------------------

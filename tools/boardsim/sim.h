@@ -27,8 +27,8 @@ public:
         int offline_ms = 5000;  // telemetry quiet this long: "offline"
         int io_period_ms = 100; // "V2" status lines while telemetry is live
         int reset_gap_ms = 300; // how long the port is gone after `reset`
-        // The port drops the moment the answer to `reset` (or `dfu`) is written,
-        // as a board restarting faster than its host reads; otherwise 50 ms later.
+        // `reset` restarts the board the moment it is read, its answer lost with
+        // the port; otherwise the answer leaves and the port drops 50 ms later.
         bool drop_at_once = false;
         QString drive_base;         // the updater drive appears as <drive_base>/VOREN; empty: none
         int updater_step_ms = 1000; // port drop, mount, verify and restart in the updater
