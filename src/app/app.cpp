@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace app {
 
 namespace {
@@ -37,6 +39,17 @@ using theme::BAD;
 using theme::GOOD;
 using theme::MUTED;
 using theme::WARN;
+
+// Connect turns into Cancel (and a quick greeting into Disconnect) at the
+// first click, so the second click of a double-click would undo the first:
+// on these buttons it is no click at all.
+class SingleClicks : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::MouseButtonDblClick || QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 QString default_assets_dir() {
@@ -57,8 +70,8 @@ App::App(Seams seams) : _seams(std::move(seams)) {
         _dialogs = _own_dialogs.get();
     }
     _port_source = _seams.ports ? _seams.ports : &vlink::system_ports();
-    _settings =
-        _seams.settings ? *_seams.settings : vlink::ToolSettings::load(vlink::ToolSettings::default_path());
+    _settings = _seams.settings ? *_seams.settings
+                                : vlink::ToolSettings::load(vlink::ToolSettings::default_path());
     if (_seams.assets_dir.isEmpty())
         _seams.assets_dir = default_assets_dir();
 
@@ -228,6 +241,7 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     _connect_btn->setObjectName(QStringLiteral("connect"));
     theme::set_role(_connect_btn, "Accent");
     connect(_connect_btn, &QPushButton::clicked, this, &App::toggle);
+    _connect_btn->installEventFilter(new SingleClicks(_connect_btn));
     row->addWidget(_connect_btn, 0, Qt::AlignVCenter);
     _set_connect_button(false);
     return bar;
@@ -286,6 +300,7 @@ QWidget* App::_build_gate(QWidget* parent) {
     btn->setAccessibleDescription(QStringLiteral("Connects to the board on the chosen port"));
     theme::set_role(btn, "Accent");
     connect(btn, &QPushButton::clicked, this, &App::toggle);
+    btn->installEventFilter(new SingleClicks(btn));
     col->addWidget(btn, 0, Qt::AlignLeft);
     outer->addWidget(card, 0, 0, Qt::AlignCenter);
     return holder;
@@ -465,6 +480,15 @@ void App::toggle() {
 }
 
 void App::connect_board() {
+    if (_attempt) {
+        // Asked again while connecting (an update's reconnect meeting
+        // auto-connect's): a second greeting would take the port from the
+        // first, so the one under way goes on, now on this caller's behalf.
+        _follow->joined();
+        return;
+    }
+    if (_identity)
+        return;
     const QString device = _chosen_device();
     if (device.isEmpty()) {
         say(QStringLiteral("Choose a port first."), WARN);
@@ -585,7 +609,7 @@ void App::cancel_connect() {
 
 void App::disconnect_board() {
     ++_generation;
-    _restart_pending = false;
+    _restart_gen = 0;
     if (_attempt) {
         _attempt->store(true);
         _attempt.reset();
@@ -593,17 +617,7 @@ void App::disconnect_board() {
     _changes.clear();
     _show_changes();
     _io_timer->stop();
-    // The port first: while the shell holds it the board would never hear
-    // the rails being let go.
-    try {
-        _link.console_close();
-    } catch (const std::exception&) {
-    }
-    try {
-        _link.demand(ctl::verb::PWR_SET, {"hold", "off"}, ctl::PWR_OFF_WAIT_S);
-    } catch (const std::exception&) {
-        // Letting the rails go is best effort: the board may already be gone.
-    }
+    _release_board();
     _link.close();
     _identity.reset();
     _set_connect_button(false);
@@ -618,12 +632,43 @@ void App::disconnect_board() {
     _follow->disconnected();
 }
 
+void App::_release_board() {
+    if (!_link.is_open())
+        return;
+    if (_release.valid())
+        _release.wait(); // ended when its link closed
+    // On a thread of its own: the worker may be stuck behind requests to a
+    // board gone silent, and the window's thread would wait out the write
+    // time-out of a board that stopped reading.
+    auto* lk = &_link;
+    _release = std::async(std::launch::async, [lk] {
+        // The port first: while the shell holds it the board would never
+        // hear the rails being let go.
+        try {
+            lk->console_close();
+        } catch (const std::exception&) {
+        }
+        try {
+            lk->demand(ctl::verb::PWR_SET, {"hold", "off"}, ctl::PWR_OFF_WAIT_S);
+        } catch (const std::exception&) {
+            // Letting the rails go is best effort: the board may already be gone.
+        }
+    });
+    // What is not done by then is given up: closing the link ends both waits.
+    _release.wait_for(std::chrono::milliseconds(RELEASE_WAIT_MS));
+}
+
 void App::_lost_board(const QString& why) {
     if (_quitting)
         return;
     if (!_link.is_open() && !_identity)
         return;
-    const bool expected = _restart_pending;
+    // The port may drop as the board restarts before the save's outcome
+    // has come back; the restart was marked before `reset` went out.
+    const quint64 restarting = _restart_gen.load();
+    const bool expected = restarting != 0 && restarting == _generation.load();
+    if (expected)
+        _follow->restart_asked();
     disconnect_board();
     // A board restarting because the user asked for it is not lost.
     if (!expected)
@@ -644,12 +689,23 @@ void App::save(bool restart, std::function<void()> then) {
     }
     auto* lk = &_link;
     const quint64 gen = _generation;
-    call([lk, restart] { return vlink::save(*lk, restart); },
-         [this, restart, gen, then = std::move(then)](const ctl::Reply& reply) {
-             if (gen != _generation)
-                 return;
-             _saved(reply, restart, then);
-         });
+    auto* restarting = &_restart_gen;
+    call(
+        [lk, restart, gen, restarting] {
+            return vlink::save(*lk, restart, vlink::DEFAULT_TIMEOUT,
+                               [restarting, gen] { restarting->store(gen); });
+        },
+        [this, restart, gen, then = std::move(then)](const ctl::Reply& reply) {
+            if (gen != _generation)
+                return;
+            _saved(reply, restart, then);
+        },
+        [this, gen, report = default_fail()](const std::exception& e) {
+            // `reset` unanswered: the board did not restart after all.
+            if (gen == _generation)
+                _restart_gen = 0;
+            report(e);
+        });
 }
 
 void App::_saved(const ctl::Reply& reply, bool restart, const std::function<void()>& then) {
@@ -675,7 +731,6 @@ void App::_saved(const ctl::Reply& reply, bool restart, const std::function<void
     say(QStringLiteral("Saved. Restarting…"), GOOD);
     if (then)
         then();
-    _restart_pending = true;
     _follow->restart_asked();
     const quint64 gen = _generation;
     QTimer::singleShot(RESTART_DISCONNECT_MS, this, [this, gen] {
@@ -810,7 +865,15 @@ void App::quit() {
     _quitting = true;
     if (_io_timer)
         _io_timer->stop();
-    vlink::leave(_link);
+    // As at a disconnect, a board that stopped reading does not hold the
+    // window while the port is taken back from its shell.
+    auto* lk = &_link;
+    auto leaving = std::async(std::launch::async, [lk] { vlink::leave(*lk); });
+    if (leaving.wait_for(std::chrono::milliseconds(RELEASE_WAIT_MS)) != std::future_status::ready)
+        _link.close();
+    leaving.wait();
+    if (_release.valid())
+        _release.wait();
     if (_worker)
         _worker->stop();
 }

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -42,16 +43,19 @@ class RailItem;
 
 inline constexpr int IO_PERIOD_MS = 200;
 inline constexpr int RESTART_DISCONNECT_MS = 1500;
+// The longest the window waits at a disconnect for the board to take the
+// port back from its shell and let the rails go.
+inline constexpr int RELEASE_WAIT_MS = 250;
 
 // What tests replace: the boxes and file dialogs, the port enumeration, the
 // watch on the ports and the tool's settings.
 struct Seams {
-    pages::Dialogs* dialogs = nullptr;        // null: real Qt dialogs
-    const vlink::PortSource* ports = nullptr; // null: the system's ports
-    vlink::PortWatch* port_watch = nullptr;   // null: the system's device events
-    int reconnect_wait_ms = 0;                // 0: RECONNECT_WAIT_S
-    std::optional<vlink::ToolSettings> settings;     // absent: read the INI file
-    QString assets_dir;                       // empty: beside the program
+    pages::Dialogs* dialogs = nullptr;           // null: real Qt dialogs
+    const vlink::PortSource* ports = nullptr;    // null: the system's ports
+    vlink::PortWatch* port_watch = nullptr;      // null: the system's device events
+    int reconnect_wait_ms = 0;                   // 0: RECONNECT_WAIT_S
+    std::optional<vlink::ToolSettings> settings; // absent: read the INI file
+    QString assets_dir;                          // empty: beside the program
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -74,6 +78,9 @@ public:
     bool settle_unsaved(std::function<void()> go_on) override;
     // What changed since the last ok save, newest last.
     const QStringList& changes() const { return _changes; }
+    // Starts a connect unless one is under way or a board is connected; a
+    // caller that finds one under way makes it its own, so it is not
+    // announced as the follow's.
     void connect_board() override;
     void disconnect_board() override;
     void toggle();
@@ -146,6 +153,7 @@ private:
     void _arm_io();
     void _io_fire();
     void _set_connect_button(bool connected);
+    void _release_board();
 
     Seams _seams;
     std::unique_ptr<pages::Dialogs> _own_dialogs;
@@ -167,7 +175,13 @@ private:
     // Bumped at every connect and disconnect so late timers and results of an
     // earlier connection change nothing. Read by the link's reader thread too.
     std::atomic<quint64> _generation{0};
-    bool _restart_pending = false;
+    // The connection whose board has been sent `reset` (marked by the save's
+    // job just before it sends it, so a port that drops at once is already
+    // known as the restart); 0 while none. Written on the worker.
+    std::atomic<quint64> _restart_gen{0};
+    // The exchange that lets the board go at a disconnect, which the window
+    // waits for only so long; ends once the link is closed.
+    std::future<void> _release;
     // Set to give up the connect under way; null while none is.
     std::shared_ptr<std::atomic<bool>> _attempt;
     QStringList _changes;

@@ -128,6 +128,13 @@ void PortFollow::restart_asked() {
     }
 }
 
+void PortFollow::joined() {
+    // The connect is now the other asker's as well: its outcome is theirs to
+    // tell, and a restart's wait ends with it like any connect of theirs.
+    if (std::exchange(_why, Why::none) == Why::reconnect)
+        _end_wait();
+}
+
 void PortFollow::_look() {
     if (!_following || _app.link().is_open())
         return;
@@ -160,6 +167,8 @@ void PortFollow::_look() {
 }
 
 void PortFollow::_connect_to(const vlink::PortInfo& port, Why why) {
+    if (_app.connecting() || _app.identity())
+        return;
     // As the update does when its board is back: list, choose, connect.
     if (!texts(_app.port_list()).contains(port.text()))
         _app.list_ports(false);

@@ -38,6 +38,7 @@ public:
     void disconnected();
     void user_disconnected(); // the user's own Disconnect, before it runs
     void restart_asked();     // the board agreed to save and restart
+    void joined();            // someone else asked for the connect under way too
 
     // The connect under way was started here, not by the user.
     bool automatic() const { return _why != Why::none; }

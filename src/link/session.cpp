@@ -37,10 +37,14 @@ void leave(Link& link) noexcept {
     link.close();
 }
 
-ctl::Reply save(Link& link, bool restart, double timeout) {
+ctl::Reply save(Link& link, bool restart, double timeout,
+                const std::function<void()>& before_reset) {
     auto reply = link.request(ctl::verb::SAVE, {}, timeout);
-    if (restart && reply.ok)
+    if (restart && reply.ok) {
+        if (before_reset)
+            before_reset();
         link.request(ctl::verb::RESET, {}, ctl::RESET_WAIT_S);
+    }
     return reply;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace vlink {
@@ -34,7 +35,10 @@ void leave(Link& link) noexcept;
 
 // `save`, and when `restart` is asked and the save was ok, `reset` (whose
 // answer is not read, but whose silence fails). Returns the `save` reply.
-ctl::Reply save(Link& link, bool restart, double timeout = DEFAULT_TIMEOUT);
+// `before_reset` runs just before `reset` is sent: a board may drop its port
+// the moment it answers, before the caller has seen the save's outcome.
+ctl::Reply save(Link& link, bool restart, double timeout = DEFAULT_TIMEOUT,
+                const std::function<void()>& before_reset = {});
 // The items a refused `save` did not write: the first field of every row of
 // two fields or more whose second field is not "1", in row order.
 QStringList unwritten(const ctl::Reply& reply);

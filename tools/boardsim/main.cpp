@@ -34,6 +34,7 @@ const Press SCRIPT[] = {
     {Press::hat, 3, "hat E"},
 };
 constexpr int PRESS_HOLD_MS = 400;
+constexpr int SHELL_LOOK_MS = 200;
 
 void set_press(boardsim::State& st, const Press& p, bool down) {
     switch (p.report) {
@@ -107,8 +108,12 @@ int main(int argc, char** argv) {
         QStringLiteral("Play the bootloader's drive: after `dfu` a folder VOREN appears in this "
                        "folder and takes a package."),
         QStringLiteral("dir"));
+    const QCommandLineOption drop_at_once(
+        QStringLiteral("drop-at-once"),
+        QStringLiteral("Restart the moment `reset` is read, the port gone before its answer "
+                       "leaves (otherwise the port drops 50 ms after the answer)."));
     p.addOptions({name, no_announce, link_dir, proto, refuse, reason, delay, drop, garbage,
-                  save_fail, verbose, press_every, drive_base});
+                  save_fail, verbose, press_every, drive_base, drop_at_once});
     p.process(app);
 
     bool number_ok = true;
@@ -137,6 +142,7 @@ int main(int argc, char** argv) {
     o.announce = !p.isSet(no_announce);
     o.link_dir = p.value(link_dir);
     o.drive_base = p.value(drive_base);
+    o.drop_at_once = p.isSet(drop_at_once);
     boardsim::Sim sim(o);
     if (p.isSet(proto))
         sim.set_proto(p.value(proto));
@@ -154,6 +160,10 @@ int main(int argc, char** argv) {
     QString told_choices;
     QString told_gauges;
     auto told_at = std::chrono::steady_clock::time_point{};
+    // The press held now (its number, counting from 1; 0 while none is), and
+    // the last one a host was seen to read: a `pad` asked during a press.
+    std::atomic<int> held{0};
+    int told_held = 0;
     sim.set_line_hook([&, all_lines](const QString& line) {
         const bool telemetry = line.startsWith(QLatin1String("V1;"));
         // The Test bench asks `pad` ten times a second: only the presses are news.
@@ -161,6 +171,11 @@ int main(int argc, char** argv) {
             line.startsWith(QLatin1String("VL;")) && line.endsWith(QLatin1String(";pad"));
         if (all_lines || (!telemetry && !poll)) {
             std::printf("%s\n", qPrintable(line));
+            std::fflush(stdout);
+        }
+        if (const int now = held.load(); poll && now != 0 && now != told_held) {
+            told_held = now;
+            std::printf("voren-sim: the host read press %d\n", now);
             std::fflush(stdout);
         }
         if (!telemetry)
@@ -200,20 +215,53 @@ int main(int argc, char** argv) {
             const auto every = std::chrono::milliseconds(qint64(press_s * 1000));
             const auto hold = std::chrono::milliseconds(PRESS_HOLD_MS);
             std::unique_lock lk(press_m);
-            for (std::size_t i = 0;; i = (i + 1) % std::size(SCRIPT)) {
+            for (std::size_t i = 0, n = 1;; i = (i + 1) % std::size(SCRIPT), ++n) {
                 if (press_cv.wait_for(lk, every, [&] { return stopping; }))
                     return;
                 const Press& press = SCRIPT[i];
                 sim.with_state([&](boardsim::State& st) { set_press(st, press, true); });
-                std::printf("voren-sim: pressing %s\n", press.name);
+                held = int(n);
+                std::printf("voren-sim: pressing %s (press %zu)\n", press.name, n);
                 std::fflush(stdout);
                 const bool quit = press_cv.wait_for(lk, hold, [&] { return stopping; });
+                held = 0;
                 sim.with_state([&](boardsim::State& st) { set_press(st, press, false); });
                 if (quit)
                     return;
             }
         });
     }
+    // The service shell reads raw keys, which never reach the line log: say
+    // when a session starts and ends, and each line typed into it.
+    std::thread shell_watch([&] {
+        bool open = false;
+        QByteArray typed;
+        std::unique_lock lk(press_m);
+        while (!press_cv.wait_for(lk, std::chrono::milliseconds(SHELL_LOOK_MS),
+                                  [&] { return stopping; })) {
+            bool now_open = false;
+            sim.with_state([&](boardsim::State& st) {
+                now_open = bool(st.raw);
+                typed += st.raw_in;
+                st.raw_in.clear();
+            });
+            if (now_open && !open)
+                std::printf("voren-sim: console session opened\n");
+            for (qsizetype cr; (cr = typed.indexOf('\r')) >= 0;) {
+                const QByteArray entered = typed.left(cr);
+                typed.remove(0, cr + 1);
+                if (!entered.startsWith("V1"))
+                    std::printf("voren-sim: shell: %s\n", entered.constData());
+            }
+            if (!now_open) {
+                typed.clear();
+                if (open)
+                    std::printf("voren-sim: console session closed\n");
+            }
+            open = now_open;
+            std::fflush(stdout);
+        }
+    });
 
     // SIGUSR1 withdraws the announcement or makes it again: to a host that
     // lists ports the board is pulled out or plugged in, while this keeps running.
@@ -224,14 +272,14 @@ int main(int argc, char** argv) {
         std::printf("voren-sim: %s\n", announced ? "announced again" : "announcement withdrawn");
         std::fflush(stdout);
     }
-    if (presser.joinable()) {
-        {
-            std::lock_guard g(press_m);
-            stopping = true;
-        }
-        press_cv.notify_all();
-        presser.join();
+    {
+        std::lock_guard g(press_m);
+        stopping = true;
     }
+    press_cv.notify_all();
+    if (presser.joinable())
+        presser.join();
+    shell_watch.join();
     sim.set_line_hook({});
     sim.stop();
     std::printf("voren-sim: stopped\n");

@@ -543,6 +543,12 @@ void SimImpl::_answer(const Request& req, Clock::time_point now) {
             a = Answer::refuse(QStringLiteral("internal"));
         }
     }
+    if (opt.drop_at_once && a.after == Answer::After::restart) {
+        // Restarting the moment it reads `reset`: the port is gone before the
+        // answer could leave.
+        restart_now(opt.reset_gap_ms);
+        return;
+    }
     QByteArray out;
     if (state.faults.garbage)
         out += garbage_lines();

@@ -22,11 +22,14 @@ public:
     struct Options {
         QString name = QStringLiteral("sim"); // announcement file name
         bool announce = true;                 // write <runtime>/voren-link/ports/<name>.json
-        QString link_dir;           // where the stable device symlink lives; empty: a temp dir
-        int stale_ms = 1000;        // telemetry quiet this long: "stale"
-        int offline_ms = 5000;      // telemetry quiet this long: "offline"
-        int io_period_ms = 100;     // "V2" status lines while telemetry is live
-        int reset_gap_ms = 300;     // how long the port is gone after `reset`
+        QString link_dir;       // where the stable device symlink lives; empty: a temp dir
+        int stale_ms = 1000;    // telemetry quiet this long: "stale"
+        int offline_ms = 5000;  // telemetry quiet this long: "offline"
+        int io_period_ms = 100; // "V2" status lines while telemetry is live
+        int reset_gap_ms = 300; // how long the port is gone after `reset`
+        // `reset` restarts the board the moment it is read, its answer lost with
+        // the port; otherwise the answer leaves and the port drops 50 ms later.
+        bool drop_at_once = false;
         QString drive_base;         // the updater drive appears as <drive_base>/VOREN; empty: none
         int updater_step_ms = 1000; // port drop, mount, verify and restart in the updater
     };

@@ -91,11 +91,16 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
     };
     hooks.scan_ports = [this] { return app().scan_ports(); };
     hooks.board_back = [this](const vlink::PortInfo& port) {
+        // Auto-connect (or the user) may have got there first: the board is
+        // back all the same, and this connect is the one to tell of.
+        if (const auto& id = app().identity()) {
+            on_connect(*id);
+            return;
+        }
         app().refresh_ports();
         app().set_port_var(port.text());
-        // Somebody may have connected by hand meanwhile.
-        if (!link().is_open())
-            app().connect_board();
+        // A connect already under way is joined, not started twice.
+        app().connect_board();
     };
     hooks.fail_report = [this] { return app().default_fail(); };
     _seq = new firmware::Sequence(host.link(), host.worker(), std::move(hooks), this);

@@ -115,6 +115,48 @@ private Q_SLOTS:
         QVERIFY(w->findChild<QPushButton*>(QStringLiteral("connect"))->isEnabled());
     }
 
+    // A double-click on Connect is one click: its second half neither cancels
+    // the connect it started nor disconnects a board that greeted at once.
+    // A deliberate click afterwards still does.
+    void double_click_connects_once_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("hello_ms");
+        QTest::newRow("top bar, slow greeting") << "connect" << 800;
+        QTest::newRow("top bar, quick greeting") << "connect" << 0;
+        QTest::newRow("gate, slow greeting") << "gate_connect" << 800;
+    }
+    void double_click_connects_once() {
+        QFETCH(QString, button);
+        QFETCH(int, hello_ms);
+        sim->set_verb_delay_ms(QStringLiteral("hello"), hello_ms);
+        open();
+        auto* b = w->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        // As the system delivers a double-click: a click, then the second press
+        // as a double-click, and its release.
+        QTest::mouseClick(b, Qt::LeftButton);
+        QVERIFY(w->connecting());
+        if (hello_ms == 0)
+            QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        QTest::mouseDClick(b, Qt::LeftButton);
+        QTest::mouseRelease(b, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        QVERIFY(w->link().is_open());
+        QVERIFY(w->message().startsWith(QStringLiteral("Connected to ")));
+        const auto hellos = [&] { return sim->received().filter(QStringLiteral(";hello")).size(); };
+        QCOMPARE(hellos(), 1);
+
+        press(*w, "connect"); // a click of its own: Disconnect
+        QVERIFY(!w->link().is_open());
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        if (hello_ms > 0) {
+            press(*w, "connect");
+            press(*w, "connect"); // a second click, not a double-click: Cancel
+            QCOMPARE(w->message(), QStringLiteral("Connecting cancelled."));
+            QVERIFY(!w->connecting());
+        }
+    }
+
     void silent_board_cannot_connect() {
         sim->set_drop_replies(true);
         open();

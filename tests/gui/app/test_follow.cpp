@@ -5,11 +5,16 @@
 #include "fake_dialogs.h"
 #include "port_follow.h"
 #include "sim.h"
+#include "update_page.h"
+#include "updater.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -17,10 +22,14 @@
 
 namespace {
 
-// What the machine lists: a few fixed ports plus every announced board.
+// What the machine lists: a few fixed ports plus every announced board,
+// unless the boards are kept out of sight for a moment.
 struct Listed : vlink::PortSource {
     QList<vlink::PortInfo> fixed;
-    QList<vlink::PortInfo> ports() const override { return fixed + vlink::announced_ports(); }
+    bool hide_boards = false;
+    QList<vlink::PortInfo> ports() const override {
+        return hide_boards ? fixed : fixed + vlink::announced_ports();
+    }
 };
 
 // A watch the test fires by hand.
@@ -59,10 +68,11 @@ class TestFollow : public QObject {
     std::vector<std::unique_ptr<boardsim::Sim>> boards;
     std::unique_ptr<app::App> w;
 
-    boardsim::Sim& board(int reset_gap_ms = 300) {
+    boardsim::Sim& board(int reset_gap_ms = 300, bool drop_at_once = false) {
         boardsim::Sim::Options o;
         o.name = QStringLiteral("b%1").arg(boards.size());
         o.reset_gap_ms = reset_gap_ms;
+        o.drop_at_once = drop_at_once;
         boards.push_back(std::make_unique<boardsim::Sim>(o));
         boards.back()->start();
         return *boards.back();
@@ -98,6 +108,7 @@ private Q_SLOTS:
     void init() {
         QDir(vlink::announce_dir()).removeRecursively();
         ports.fixed.clear();
+        ports.hide_boards = false;
         dialogs = FakeDialogs{};
         fake.on = false;
     }
@@ -154,8 +165,16 @@ private Q_SLOTS:
         QCOMPARE(w->port_var(), listed_text(first));
     }
 
+    // A board may drop its port the moment it has answered `reset`, before the
+    // window has heard how the save went: that is still the restart asked for.
+    void reconnects_after_save_and_restart_data() {
+        QTest::addColumn<bool>("drop_at_once");
+        QTest::newRow("port drops behind the answer") << false;
+        QTest::newRow("port drops at once") << true;
+    }
     void reconnects_after_save_and_restart() {
-        auto& sim = board();
+        QFETCH(bool, drop_at_once);
+        auto& sim = board(300, drop_at_once);
         open(nullptr);
         QSignalSpy said(w.get(), &app::App::said);
         w->connect_board();
@@ -173,6 +192,7 @@ private Q_SLOTS:
         QVERIFY(sim.wait_received(
             [](const QString& l) { return l.endsWith(QStringLiteral(";hello")); }));
         QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(count_starting(said, QStringLiteral("The board went away")), 0);
     }
 
     void board_that_stays_away_is_reported() {
@@ -259,6 +279,69 @@ private Q_SLOTS:
             QStringLiteral("Connected to %1 — auto-connect is on.").arg(w->identity()->text()));
         QCOMPARE(w->port_var(), listed_text(*boards.back()));
         QVERIFY(!fake.on); // nothing followed while connected
+    }
+
+    // An updated board comes back while auto-connect is on. Whichever of the
+    // two connects first, there is one greeting, and the message is the
+    // update's, not auto-connect's.
+    void update_reconnect_meets_auto_connect_data() {
+        QTest::addColumn<int>("hello_ms");
+        QTest::addColumn<bool>("auto_connected"); // auto-connect's own connect was done
+        // Longer than the update's look for its port: that look lands in the greeting.
+        QTest::newRow("auto-connect still greeting") << 2500 << false;
+        QTest::newRow("auto-connect done first") << 0 << true;
+    }
+    void update_reconnect_meets_auto_connect() {
+        QFETCH(int, hello_ms);
+        QFETCH(bool, auto_connected);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        boardsim::Sim::Options o;
+        o.name = QStringLiteral("updated");
+        o.drive_base = tmp.filePath(QStringLiteral("media"));
+        o.updater_step_ms = 150;
+        boards.push_back(std::make_unique<boardsim::Sim>(o));
+        auto& sim = *boards.back();
+        sim.start();
+        open(&fake, true);
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000); // the only board, at start
+
+        auto* page = static_cast<pages::UpdatePage*>(w->page(QStringLiteral("Update")));
+        pages::UpdateSeams us;
+        us.home = tmp.filePath(QStringLiteral("home"));
+        us.drive_bases = QStringList{tmp.filePath(QStringLiteral("media"))};
+        page->set_seams(us);
+        const QString package = tmp.filePath(QStringLiteral("voren-1.5.0.rfu"));
+        QFile f(package);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(boardsim::make_package(QStringLiteral("1.5.0"), QByteArray(4096, 'i')));
+        f.close();
+        dialogs.file = package;
+        page->choose();
+        // The board comes back out of sight, so the test says when each side sees it.
+        ports.hide_boards = true;
+        page->run_update();
+        QTRY_COMPARE_WITH_TIMEOUT(page->watch(), QStringLiteral("port"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vlink::announced_ports().isEmpty(), 10000);
+        sim.set_verb_delay_ms(QStringLiteral("hello"), hello_ms);
+        sim.clear_received();
+        QSignalSpy said(w.get(), &app::App::said);
+
+        ports.hide_boards = false;
+        fake.fire(); // auto-connect sees it first
+        QCOMPARE(count_starting(said, QStringLiteral("Opening ")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->message(), QStringLiteral("Updated from 1.4.0 to 1.5.0."),
+                                  15000);
+        QVERIFY(page->watch().isEmpty());
+        QCOMPARE(w->identity()->image, QStringLiteral("1.5.0"));
+        QCOMPARE(count_starting(said, QStringLiteral("Opening ")), 1);
+        QCOMPARE(sim.received().filter(QRegularExpression(QStringLiteral(";hello$"))).size(), 1);
+        int told = 0;
+        for (const auto& args : said)
+            told += args.at(0).toString().endsWith(QStringLiteral("auto-connect is on.")) ? 1 : 0;
+        QCOMPARE(told, auto_connected ? 1 : 0);
+        for (const auto& box : dialogs.boxes)
+            QCOMPARE(box.title, QStringLiteral("Update the board"));
     }
 
     void auto_connect_respects_disconnect() {

@@ -10,6 +10,7 @@
 #include "../app/fake_dialogs.h"
 #include "console_page.h"
 #include "devices_page.h"
+#include "faults_kit.h"
 #include "live_page.h"
 #include "page.h"
 #include "preset_card.h"
@@ -35,82 +36,6 @@
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
-
-namespace {
-
-// The longest the window may legitimately go without turning its event loop:
-// its own waits on the board (0.25 s for the rails at a disconnect, at most
-// 1.0 s for the link's thread to end), plus as much again for a loaded
-// machine. A request's own 3.0 s never belongs on the window's thread, so a
-// window that waited for one would show a stall past this bound.
-constexpr qint64 STALL_BOUND_MS = 1250 + 1250;
-
-// The longest the event loop may stand still while the board has stopped
-// reading: telemetry lines and keys are written without the window waiting,
-// so nothing of the 2.0 s write time-out may show here. The goal is 100 ms;
-// the bound leaves room for a machine shared with other builds.
-constexpr qint64 WRITE_STALL_BOUND_MS = 250;
-
-// How long a fault's answer is held back so the board can vanish under it.
-constexpr int HOLD_MS = 800;
-
-const QString WENT_AWAY = QStringLiteral("The board went away — ");
-
-// Ticks every 10 ms on the window's thread and keeps the longest gap between
-// two ticks: the longest time the event loop did not turn.
-class Watchdog : public QObject {
-public:
-    Watchdog() {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(10);
-        connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
-    }
-    void start() {
-        _clock.start();
-        _last = 0;
-        _longest = 0;
-        _timer.start();
-    }
-    qint64 stop() {
-        _tick();
-        _timer.stop();
-        return _longest;
-    }
-
-private:
-    void _tick() {
-        const qint64 now = _clock.elapsed();
-        _longest = std::max(_longest, now - _last);
-        _last = now;
-    }
-    QTimer _timer;
-    QElapsedTimer _clock;
-    qint64 _last = 0;
-    qint64 _longest = 0;
-};
-
-// FakeDialogs that can run something while a file dialog is open, as a real
-// modal dialog runs the event loop underneath it.
-struct HookDialogs : FakeDialogs {
-    std::function<void()> while_saving;
-    QString save_file(QWidget* w, const QString& a, const QString& b, const QString& c,
-                      const QString& d) override {
-        if (while_saving)
-            while_saving();
-        return FakeDialogs::save_file(w, a, b, c, d);
-    }
-};
-
-struct Said {
-    QString text, kind;
-};
-
-QByteArray bytes_of(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestFaults : public QObject {
     Q_OBJECT
@@ -652,6 +577,61 @@ private Q_SLOTS:
         }
         reports_are({error});
         QVERIFY(w->identity().has_value());
+        close_and_check_stall(*w);
+    }
+
+    // The user disconnects while the board has stopped reading. Taking the
+    // port back from the shell and letting the rails go are writes that would
+    // each wait out the write time-out: the window waits no longer than the
+    // rail release, and the board is let go of all the same.
+    void disconnect_while_board_stops_reading_data() {
+        QTest::addColumn<bool>("in_console");
+        QTest::newRow("connected") << false;
+        QTest::newRow("console session") << true;
+    }
+    void disconnect_while_board_stops_reading() {
+        QFETCH(bool, in_console);
+        const int fd =
+            ::open(QFile::encodeName(sim->device()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const auto release = qScopeGuard([fd] {
+            ::tcflow(fd, TCOON);
+            ::close(fd);
+        });
+        auto w = make_app();
+        connect_ok(*w);
+        if (in_console) {
+            auto* settings = static_cast<pages::SettingsPage*>(w->page(QStringLiteral("Settings")));
+            QTRY_VERIFY_WITH_TIMEOUT(devices(*w)->loads() > 0 && !settings->rows().isEmpty(),
+                                     10000);
+            w->select(QStringLiteral("Console"));
+            console(*w)->open_session();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                console(*w)->view()->toPlainText().contains(QStringLiteral("service shell")), 5000);
+        }
+
+        Watchdog stalled;
+        stalled.start();
+        QCOMPARE(::tcflow(fd, TCOOFF), 0);
+        w->disconnect_board();
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        QVERIFY(!w->link().is_open());
+        QVERIFY(!w->link().console);
+        QTest::qWait(300);
+        const qint64 longest = stalled.stop();
+        qInfo("longest stall at a disconnect while the board does not read (%s): %lld ms",
+              in_console ? "console session" : "connected", longest);
+        QVERIFY2(longest <= RELEASE_STALL_BOUND_MS,
+                 qPrintable(QStringLiteral("event loop stalled for %1 ms").arg(longest)));
+        QCOMPARE(w->message(), QStringLiteral("Disconnected."));
+        reports_are({});
+
+        // The board reads again and is connected as if nothing happened.
+        QCOMPARE(::tcflow(fd, TCOON), 0);
+        said.clear();
+        connect_ok(*w);
+        QVERIFY(w->message().startsWith(QStringLiteral("Connected to ")));
+        reports_are({});
         close_and_check_stall(*w);
     }
 
