@@ -46,12 +46,12 @@ inline constexpr int RESTART_DISCONNECT_MS = 1500;
 // What tests replace: the boxes and file dialogs, the port enumeration, the
 // watch on the ports and the tool's settings.
 struct Seams {
-    pages::Dialogs* dialogs = nullptr;        // null: real Qt dialogs
-    const vlink::PortSource* ports = nullptr; // null: the system's ports
-    vlink::PortWatch* port_watch = nullptr;   // null: the system's device events
-    int reconnect_wait_ms = 0;                // 0: RECONNECT_WAIT_S
-    std::optional<vlink::ToolSettings> settings;     // absent: read the INI file
-    QString assets_dir;                       // empty: beside the program
+    pages::Dialogs* dialogs = nullptr;           // null: real Qt dialogs
+    const vlink::PortSource* ports = nullptr;    // null: the system's ports
+    vlink::PortWatch* port_watch = nullptr;      // null: the system's device events
+    int reconnect_wait_ms = 0;                   // 0: RECONNECT_WAIT_S
+    std::optional<vlink::ToolSettings> settings; // absent: read the INI file
+    QString assets_dir;                          // empty: beside the program
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -69,6 +69,7 @@ public:
 
     QList<vlink::PortInfo> scan_ports() const override;
     QString catalogue() const override { return _settings.catalogue; }
+    vlink::ToolSettings tool_settings() const override { return _settings; }
     QStringList message_history() const override;
     void changed(const QString& what) override;
     bool settle_unsaved(std::function<void()> go_on) override;
