@@ -94,9 +94,12 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
     hooks.board_back = [this](const vlink::PortInfo& port) {
         app().refresh_ports();
         app().set_port_var(port.text());
-        // Somebody may have connected by hand meanwhile.
+        // Somebody (or auto-connect) may have connected meanwhile: then that
+        // connection is the board coming back.
         if (!link().is_open())
             app().connect_board();
+        else if (const auto& id = app().identity())
+            _seq->connected(id->image, id->uid);
     };
     hooks.fail_report = [this] { return app().default_fail(); };
     hooks.go_on_without_backup = [this](const QString& why) {

@@ -29,9 +29,10 @@ const QString HINT = QStringLiteral("Firmware 1.6.0 is available — see Update.
 
 struct LivePorts : vlink::PortSource {
     boardsim::Sim* sim = nullptr;
+    bool hidden = false; // the board's port is left out of the scan
     QList<vlink::PortInfo> ports() const override {
         QList<vlink::PortInfo> out;
-        if (sim && QFileInfo::exists(sim->device()))
+        if (sim && !hidden && QFileInfo::exists(sim->device()))
             out.append({sim->device(), QStringLiteral("VOREN One (simulated)"), true});
         return out;
     }
@@ -150,6 +151,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(drive_base()));
         dialogs = FakeDialogs{};
         ports.sim = nullptr;
+        ports.hidden = false;
     }
     void cleanup() {
         sim.reset();
@@ -205,6 +207,36 @@ private Q_SLOTS:
                                   5000);
         QCOMPARE(unsaved_leds(), 12);
         QVERIFY(w->changes().contains(QStringLiteral("%1 applied").arg(label)));
+    }
+
+    // Connected again before the page saw the port (by hand, or auto-connect):
+    // that connection is the board coming back all the same.
+    void board_back_while_already_connected() {
+        start_sim();
+        auto w = make_app();
+        connect_ok(*w);
+        const QString package = tmp->filePath(QStringLiteral("v.rfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(server->releases().first().package);
+        }
+        dialogs.file = package;
+        page(*w)->choose();
+        ports.hidden = true;
+        page(*w)->run_update();
+        QTRY_VERIFY_WITH_TIMEOUT(page(*w)->watch() == QStringLiteral("port") &&
+                                     !w->identity().has_value() && QFileInfo::exists(sim->device()),
+                                 20000);
+        // Within one turn of the event loop, so the page's next look (up to
+        // 1.5 s away) finds the link already open.
+        ports.hidden = false;
+        w->refresh_ports();
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(said(*w, QStringLiteral("Updated from 1.4.0 to 1.6.0.")), 1,
+                                  5000);
+        QCOMPARE(page(*w)->state_text(), QStringLiteral("ready"));
     }
 
     // The copy is an ordinary preset: My setup loads it and puts it on the board.
