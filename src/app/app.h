@@ -73,6 +73,7 @@ public:
 
     QList<vlink::PortInfo> scan_ports() const override;
     QString catalogue() const override { return _settings.catalogue; }
+    vlink::ToolSettings tool_settings() const override { return _settings; }
     QStringList message_history() const override;
     void changed(const QString& what) override;
     bool settle_unsaved(std::function<void()> go_on) override;

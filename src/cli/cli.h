@@ -72,7 +72,7 @@ struct Command {
 QList<Command> reading_commands(); // ports, info, watch
 QList<Command> setting_commands(); // get, set, save, restart
 QList<Command> rig_commands();     // backup, apply
-QList<Command> update_commands();  // update
+QList<Command> update_commands();  // releases, update
 QList<Command> send_commands();    // send
 QList<Command> report_commands();  // report
 

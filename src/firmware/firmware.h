@@ -11,11 +11,12 @@
 //   vlink::Link link;                   // link.open(port) when a board is there
 //
 //   // The catalogue and a download (blocking; run them on the worker from a window):
-//   auto releases = firmware::parse_catalogue(firmware::fetch_catalogue(
-//       firmware::catalogue_url(setting), {}, {}));
+//   auto settings = vlink::ToolSettings::load(vlink::ToolSettings::default_path());
+//   auto source = firmware::open_source(settings.catalogue, settings.catalogue_ca);
+//   auto releases = source->releases({});
 //   auto pick = firmware::offer(releases, board_image);      // .pick, .blocked
-//   QString path = firmware::download(firmware::wanted_for(releases[pick.pick], setting, {}),
-//                                     {}, {}, on_progress);   // throws when not intact
+//   QString path = source->fetch(source->wanted(releases[pick.pick], {}), {}, on_progress);
+//                                                              // throws when not intact
 //
 //   // The sequence (asynchronous; everything reports through hooks):
 //   firmware::Hooks hooks;
@@ -25,7 +26,8 @@
 //   hooks.board_back = [&](const vlink::PortInfo& p) { link.open(p.device); ...hello...;
 //                                                      seq.connected(identity.image); };
 //   firmware::Sequence seq(link, worker, hooks);
-//   seq.connected(image_from_hello);  // when a board is connected, so the end can compare
+//   seq.connected(image, serial);     // when a board is connected, so the end can compare
+//   hooks.go_on_without_backup = [](const QString& why) { return false; }; // the rig first
 //   seq.use(path);
 //   seq.run_update();                 // or seq.copy_now() onto a drive mounted by hand
 //   // Run the event loop until seq.busy() is false: the board came back (board_back),
@@ -36,6 +38,8 @@
 // the port scan.
 #pragma once
 
+#include "backup.h"
 #include "catalogue.h"
 #include "sequence.h"
+#include "source.h"
 #include "transfer.h"

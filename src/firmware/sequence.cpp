@@ -1,9 +1,11 @@
 #include "sequence.h"
 
+#include "backup.h"
 #include "ctl.h"
 #include "transfer.h"
 #include "updater_drive.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -139,14 +141,16 @@ void Sequence::use(const QString& path, bool digest) {
 
 // ---------------------------------------------------------------- the board
 
-void Sequence::connected(const QString& image) {
+void Sequence::connected(const QString& image, const QString& serial) {
     _image = image;
     _last_image = image;
+    _serial = serial;
     if (_watch.isEmpty())
         _state(MUTED, QStringLiteral("ready"));
     if (_coming_back) {
         _coming_back = false;
         _say(back_message(_before, image), back_kind(_before, image));
+        _compare_rig();
     }
 }
 
@@ -186,6 +190,8 @@ void Sequence::run_update() {
     }
     _before = _last_image;
     _coming_back = false;
+    _backup_path.reset();
+    _backup_rig.reset();
     if (find()) {
         _steps(QStringLiteral("The updater is already mounted. Copying."));
         _copy();
@@ -199,6 +205,57 @@ void Sequence::run_update() {
     }
     if (_hooks.confirm && !_hooks.confirm())
         return;
+    _back_up_then_ask();
+}
+
+// The restart into the updater drops whatever was not saved on the board: the
+// rig goes into a preset file first, on the worker like every board request.
+void Sequence::_back_up_then_ask() {
+    _asking = true;
+    _backup_path.reset();
+    _backup_rig.reset();
+    _changed();
+    auto* link = &_link;
+    const QString folder = download_folder(_seams.home);
+    const QString serial = _serial;
+    const QString version = _last_image.value_or(QString());
+    const Alive self{this, _life};
+    _worker.submit(
+        [link, folder, serial, version] {
+            return back_up_rig([link](const QString& verb,
+                                      const ctl::Args& args) { return link->request(verb, args); },
+                               folder, serial, version, QDateTime::currentDateTime());
+        },
+        [self](const Backup& b) {
+            if (!self.alive())
+                return;
+            self->_backup_path = b.path;
+            self->_backup_rig = b.rig;
+            self->_say(saved_message(b.path), GOOD);
+            self->_ask_dfu();
+        },
+        [self](const std::exception& e) {
+            if (!self.alive())
+                return;
+            const QString why = first_line(QString::fromUtf8(e.what()));
+            const bool go_on =
+                self->_hooks.go_on_without_backup && self->_hooks.go_on_without_backup(why);
+            if (!self.alive())
+                return;
+            if (go_on) {
+                self->_ask_dfu();
+                return;
+            }
+            self->_asking = false;
+            self->_changed();
+            self->_say(QStringLiteral("The update did not start: the rig could not be saved "
+                                      "first (%1).")
+                           .arg(why),
+                       WARN);
+        });
+}
+
+void Sequence::_ask_dfu() {
     _asking = true;
     _changed();
     vlink::Fail report = _hooks.fail_report ? _hooks.fail_report() : vlink::Fail();
@@ -234,6 +291,31 @@ void Sequence::run_update() {
                        self->_changed();
                        report(e);
                    });
+}
+
+// Back on the new image: a rig that came back other than it was saved is
+// offered back; one that came back the same needs nothing.
+void Sequence::_compare_rig() {
+    if (!_backup_rig || !_backup_path || !_hooks.rig_differs)
+        return;
+    auto* link = &_link;
+    const Alive self{this, _life};
+    const presets::Preset saved = *_backup_rig;
+    const QString path = *_backup_path;
+    _worker.submit(
+        [link] {
+            return capture_rig([link](const QString& verb,
+                                      const ctl::Args& args) { return link->request(verb, args); },
+                               QString());
+        },
+        [self, saved, path](const presets::Preset& now) {
+            if (!self.alive() || same_rig(saved, now))
+                return;
+            self->_hooks.rig_differs(path, saved);
+        },
+        [](const std::exception&) {
+            // A board that went again says so through the window; the file stays.
+        });
 }
 
 void Sequence::_start_watch(const QString& name, int seconds) {
@@ -289,6 +371,8 @@ void Sequence::copy_now() {
         return;
     _before = _last_image;
     _coming_back = false;
+    _backup_path.reset();
+    _backup_rig.reset();
     _copy();
 }
 

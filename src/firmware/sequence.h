@@ -6,6 +6,7 @@
 #pragma once
 
 #include "link.h"
+#include "presets.h"
 #include "worker.h"
 
 #include <QList>
@@ -62,6 +63,12 @@ struct Hooks {
     std::function<void()> changed;
     // The question before the board is asked to restart; empty answers yes.
     std::function<bool()> confirm;
+    // The rig could not be saved before the update (`why`): true goes on
+    // without it. Empty: the update does not start.
+    std::function<bool(const QString& why)> go_on_without_backup;
+    // The board is back and holds another rig than the one saved before the
+    // update: the file, and the rig in it.
+    std::function<void(const QString& path, const presets::Preset& rig)> rig_differs;
     // Let go of the board's port (the `dfu` answer's follow-up).
     std::function<void()> disconnect;
     // The machine's serial ports now; empty: `vlink::scan_ports()`.
@@ -89,8 +96,9 @@ public:
     void use(const QString& path, bool digest = true);
     const std::optional<QString>& package() const { return _path; }
 
-    // The connected board's firmware version, or that none is connected.
-    void connected(const QString& image);
+    // The connected board's firmware version and serial, or that none is
+    // connected.
+    void connected(const QString& image, const QString& serial = {});
     void disconnected();
 
     // The updater drive now, without a word.
@@ -101,6 +109,8 @@ public:
     void run_update();
     // "Copy the package onto it": the copy and what follows.
     void copy_now();
+    // The rig saved before the update that is running or ended last, if any.
+    const std::optional<QString>& backup() const { return _backup_path; }
 
     // A `dfu` asked, a copy running or a watch waiting: one update at a time.
     bool busy() const { return _asking || _copying || !_watch.isEmpty(); }
@@ -118,6 +128,9 @@ private:
     void _state(const std::optional<QString>& dot, const QString& state) const;
     void _steps(const QString& text) const;
     void _changed() const;
+    void _back_up_then_ask();
+    void _ask_dfu();
+    void _compare_rig();
     void _copy();
     void _start_watch(const QString& name, int seconds);
     bool _expired();
@@ -142,6 +155,9 @@ private:
     std::optional<QString> _last_image;
     std::optional<QString> _before;
     bool _coming_back = false;
+    QString _serial;
+    std::optional<QString> _backup_path;
+    std::optional<presets::Preset> _backup_rig;
     std::shared_ptr<std::atomic<bool>> _abort = std::make_shared<std::atomic<bool>>(false);
     // Gone with the sequence: callbacks still queued on the worker find it so.
     std::shared_ptr<void> _life = std::make_shared<int>(0);

@@ -56,6 +56,29 @@ bool force_to_device(QFile& file) {
 #endif
 }
 
+// A package from a folder goes through the same checks as a download.
+void read_local(const QString& path, const std::function<void(const QByteArray&)>& sink,
+                const Cancelled& cancelled, const Progress& progress) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        throw disk_error(QStringLiteral("cannot read"), in);
+    const qint64 total = in.size();
+    qint64 got = 0;
+    for (;;) {
+        if (cancelled && cancelled())
+            throw NetError(QStringLiteral("the transfer was cancelled"));
+        const QByteArray piece = in.read(PIECE_BYTES);
+        if (piece.isEmpty())
+            break;
+        sink(piece);
+        got += piece.size();
+        if (progress)
+            progress(got, total);
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw disk_error(QStringLiteral("cannot read"), in);
+}
+
 } // namespace
 
 void https_get(const QUrl& url, int timeout_ms, const Tls& tls,
@@ -67,8 +90,11 @@ void https_get(const QUrl& url, int timeout_ms, const Tls& tls,
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(timeout_ms);
+    // An authority trusted for the catalogue's host only must not vouch for
+    // wherever that host sends the request on.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         tls.extra_cas.isEmpty() ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                 : QNetworkRequest::SameOriginRedirectPolicy);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!tls.extra_cas.isEmpty())
@@ -154,15 +180,16 @@ QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelle
         throw disk_error(QStringLiteral("cannot write"), part);
     QCryptographicHash digest(QCryptographicHash::Sha256);
     qint64 count = 0;
-    https_get(
-        wanted.url, DOWNLOAD_TIMEOUT_MS, tls,
-        [&](const QByteArray& piece) {
-            digest.addData(piece);
-            if (part.write(piece) != piece.size())
-                throw disk_error(QStringLiteral("cannot write"), part);
-            count += piece.size();
-        },
-        cancelled, progress);
+    const auto sink = [&](const QByteArray& piece) {
+        digest.addData(piece);
+        if (part.write(piece) != piece.size())
+            throw disk_error(QStringLiteral("cannot write"), part);
+        count += piece.size();
+    };
+    if (wanted.url.isLocalFile())
+        read_local(wanted.url.toLocalFile(), sink, cancelled, progress);
+    else
+        https_get(wanted.url, DOWNLOAD_TIMEOUT_MS, tls, sink, cancelled, progress);
     if (!part.flush())
         throw disk_error(QStringLiteral("cannot write"), part);
     part.close();

@@ -42,8 +42,9 @@ Progress in_percent(std::function<void(std::function<void()>)> post,
                     std::function<void(int percent)> show);
 
 struct Tls {
-    // Trusted besides the system's authorities. Only tests set it, for their
-    // own local server; verification itself is never switched off.
+    // Trusted besides the system's authorities, for the catalogue's host only:
+    // with any set, a redirect may not leave that host. Verification itself
+    // is never switched off.
     QList<QSslCertificate> extra_cas;
 };
 
@@ -65,7 +66,8 @@ struct Wanted {
     QString sha256;  // empty: not published
 };
 
-// Downloads through "{name}.part", checks it and renames it to the name;
+// Downloads through "{name}.part", checks it and renames it to the name (a
+// "file:" address is read from the disk, through the same checks);
 // returns the path. Throws NetError for the transfer, std::runtime_error for
 // the disk and for a download that is not intact (its ".part" is deleted).
 QString download(const Wanted& wanted, const Tls& tls, const Cancelled& cancelled,

@@ -31,6 +31,7 @@ ToolSettings ToolSettings::load(const QString& path) {
         s.handover = handover;
     s.auto_connect = switched_on(ini, QStringLiteral("connection/auto_connect"));
     s.check_on_connect = switched_on(ini, QStringLiteral("update/check_on_connect"));
+    s.drive_base = ini.value(QStringLiteral("update/drive_base")).toString().trimmed();
     return s;
 }
 

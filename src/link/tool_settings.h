@@ -23,6 +23,9 @@ struct ToolSettings {
     bool auto_connect = false;
     // Ask the catalogue for a newer release on connect (it goes to the network).
     bool check_on_connect = false;
+    // A folder also searched for the updater drive (one level and two below),
+    // before the system's mount folders: for unusual mounts and the simulator.
+    QString drive_base;
 
     // Missing file or keys give the defaults; a handover line that is not
     // eleven upper-case letters, digits or underscores is ignored, and the

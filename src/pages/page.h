@@ -3,6 +3,7 @@
 
 #include "ctl.h"
 #include "link.h"
+#include "tool_settings.h"
 #include "worker.h"
 
 #include <QFrame>
@@ -38,6 +39,9 @@ public:
     virtual void disconnect_board() = 0;
     // The firmware catalogue's endpoint, a tool setting.
     virtual QString catalogue() const = 0;
+    // The tool's settings as read at start (the catalogue's extra authority,
+    // the update hint, the drive folder).
+    virtual vlink::ToolSettings tool_settings() const { return {}; }
     // What the message line said in this run, oldest first, one line each
     // ("{time}  {kind}  {text}"), for the support report.
     virtual QStringList message_history() const { return {}; }

@@ -1,9 +1,14 @@
 // voren-sim: a simulated VOREN One on a pseudo-terminal, for people trying the
 // tool without a board.
+#include "firmware_server.h"
 #include "sim.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +16,9 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -112,8 +119,25 @@ int main(int argc, char** argv) {
         QStringLiteral("drop-at-once"),
         QStringLiteral("Restart the moment `reset` is read, the port gone before its answer "
                        "leaves (otherwise the port drops 50 ms after the answer)."));
+    const QCommandLineOption serve_firmware(
+        QStringLiteral("serve-firmware"),
+        QStringLiteral("Also serve a firmware catalogue over HTTPS on 127.0.0.1 with two releases "
+                       "newer than the board's and one older, under a throwaway certificate "
+                       "authority; prints the lines for voren-link.ini. Without --drive-base the "
+                       "updater drive plays in a temporary folder."));
+    const QCommandLineOption settings_out(
+        QStringLiteral("settings-out"),
+        QStringLiteral("With --serve-firmware: also write the lines for voren-link.ini to this "
+                       "file (replaced)."),
+        QStringLiteral("file"));
+    const QCommandLineOption firmware_folder(
+        QStringLiteral("firmware-folder"),
+        QStringLiteral("Write the same releases as a catalogue folder (catalogue.json and the "
+                       "packages), as a workshop keeps them, then carry on."),
+        QStringLiteral("dir"));
     p.addOptions({name, no_announce, link_dir, proto, refuse, reason, delay, drop, garbage,
-                  save_fail, verbose, press_every, drive_base, drop_at_once});
+                  save_fail, verbose, press_every, drive_base, drop_at_once, serve_firmware,
+                  settings_out, firmware_folder});
     p.process(app);
 
     bool number_ok = true;
@@ -143,7 +167,37 @@ int main(int argc, char** argv) {
     o.link_dir = p.value(link_dir);
     o.drive_base = p.value(drive_base);
     o.drop_at_once = p.isSet(drop_at_once);
+    // Releases to serve need a bootloader to take them.
+    std::optional<QTemporaryDir> own_drive;
+    if (p.isSet(serve_firmware) && o.drive_base.isEmpty()) {
+        own_drive.emplace(QDir::temp().filePath(QStringLiteral("voren-sim-media-XXXXXX")));
+        if (!own_drive->isValid()) {
+            std::fprintf(stderr, "voren-sim: cannot make a folder for the updater drive\n");
+            return 1;
+        }
+        o.drive_base = own_drive->path();
+    }
     boardsim::Sim sim(o);
+    QString running;
+    sim.with_state([&](boardsim::State& st) { running = st.identity.image; });
+    std::unique_ptr<boardsim::FirmwareServer> server;
+    try {
+        if (p.isSet(firmware_folder)) {
+            boardsim::write_firmware_folder(p.value(firmware_folder),
+                                            boardsim::releases_around(running));
+            std::printf("voren-sim: catalogue folder written to %s\n",
+                        qPrintable(QFileInfo(p.value(firmware_folder)).absoluteFilePath()));
+        }
+        if (p.isSet(serve_firmware)) {
+            boardsim::FirmwareServer::Options fo;
+            fo.running = running;
+            server = std::make_unique<boardsim::FirmwareServer>(fo);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "voren-sim: %s\n", e.what());
+        return 1;
+    }
+
     if (p.isSet(proto))
         sim.set_proto(p.value(proto));
     for (const QString& verb : p.values(refuse))
@@ -205,6 +259,26 @@ int main(int argc, char** argv) {
     }
     std::printf("voren-sim: serving on %s\n", qPrintable(sim.device()));
     std::fflush(stdout);
+    // Written once the board is up, so whoever waits for the file finds the board too.
+    if (server) {
+        const QString lines =
+            server->settings_lines() +
+            QStringLiteral("[update]\ndrive_base=%1\n").arg(QDir(o.drive_base).absolutePath());
+        std::printf("voren-sim: firmware catalogue at %s\n"
+                    "voren-sim: lines for voren-link.ini:\n%s",
+                    qPrintable(server->address()), qPrintable(lines));
+        std::fflush(stdout);
+        if (p.isSet(settings_out)) {
+            const QString file = p.value(settings_out);
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            QSaveFile out(file);
+            if (!out.open(QIODevice::WriteOnly) || out.write(lines.toUtf8()) < 0 || !out.commit()) {
+                std::fprintf(stderr, "voren-sim: cannot write %s\n", qPrintable(file));
+                sim.stop();
+                return 1;
+            }
+        }
+    }
 
     std::mutex press_m;
     std::condition_variable press_cv;

@@ -3,6 +3,7 @@
 #include "dialogs.h"
 #include "dpi.h"
 #include "theme.h"
+#include "updater_drive.h"
 #include "widgets.h"
 
 #include <QComboBox>
@@ -91,10 +92,12 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
     };
     hooks.scan_ports = [this] { return app().scan_ports(); };
     hooks.board_back = [this](const vlink::PortInfo& port) {
-        // Auto-connect (or the user) may have got there first: the board is
-        // back all the same, and this connect is the one to tell of.
-        if (const auto& id = app().identity()) {
-            on_connect(*id);
+        // Auto-connect (or the user) may have got there first: then that
+        // connection is the board coming back; one still greeting reports
+        // through on_connect.
+        if (link().is_open()) {
+            if (const auto& id = app().identity())
+                _seq->connected(id->image, id->uid);
             return;
         }
         app().refresh_ports();
@@ -103,13 +106,33 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         app().connect_board();
     };
     hooks.fail_report = [this] { return app().default_fail(); };
+    hooks.go_on_without_backup = [this](const QString& why) {
+        return app().dialogs().ok_cancel(
+            this, QStringLiteral("Update the board"),
+            QStringLiteral("The rig could not be saved before the update: %1\n\nUpdate anyway? "
+                           "Whatever the board holds and has not saved may be lost.")
+                .arg(why));
+    };
+    hooks.rig_differs = [this](const QString& path, const presets::Preset& rig) {
+        _offer_rig(path, rig);
+    };
     _seq = new firmware::Sequence(host.link(), host.worker(), std::move(hooks), this);
+    set_seams({});
 }
 
 UpdatePage::~UpdatePage() = default;
 
 void UpdatePage::set_seams(UpdateSeams seams) {
+    // A drive folder from the settings is searched before the system's mounts.
+    const QString base = app().tool_settings().drive_base;
+    if (!seams.drive_bases && !base.isEmpty())
+        seams.drive_bases = QStringList{base} + vlink::updater_bases();
     _seq->set_seams(std::move(seams));
+}
+
+firmware::SourcePtr UpdatePage::_source_now() const {
+    const auto settings = app().tool_settings();
+    return firmware::open_source(app().catalogue(), settings.catalogue_ca, _seq->seams().extra_cas);
 }
 
 // ---------------------------------------------------------------- layout
@@ -300,13 +323,68 @@ void UpdatePage::_draw() {
 // ---------------------------------------------------------------- hooks
 
 void UpdatePage::on_connect(const ctl::Identity& identity) {
-    _seq->connected(identity.image);
+    ++_connection;
+    _seq->connected(identity.image, identity.uid);
     _relabel();
+    if (app().tool_settings().check_on_connect)
+        _check_for_newer(identity.image);
 }
 
 void UpdatePage::on_disconnect() {
+    ++_connection;
     _seq->disconnected();
     _relabel();
+}
+
+// Queued behind what the pages asked on connect; the connect itself is done by
+// now, and a catalogue that does not answer only means no hint.
+void UpdatePage::_check_for_newer(const QString& image) {
+    const firmware::SourcePtr source = _source_now();
+    const quint64 connection = _connection;
+    call([source, cancelled = _seq->cancelled()] { return source->releases(cancelled); },
+         [this, connection, image](const QList<firmware::Release>& list) {
+             if (connection != _connection || _seq->busy())
+                 return;
+             const auto newer = firmware::newer_than(list, image);
+             if (!newer || _hinted.contains(*newer->version))
+                 return;
+             _hinted.insert(*newer->version);
+             say(firmware::newer_hint(*newer->version), MUTED);
+         },
+         [](const std::exception&) {});
+}
+
+void UpdatePage::_offer_rig(const QString& path, const presets::Preset& rig) {
+    if (!app().identity())
+        return;
+    const QString file = QDir::toNativeSeparators(path);
+    if (!app().dialogs().ok_cancel(
+            this, QStringLiteral("Put the rig back"),
+            QStringLiteral("The board came back with another rig than the one saved before the "
+                           "update.\n\nApply %1 now? It is applied as My setup applies a preset; "
+                           "save afterwards to keep it.")
+                .arg(file)))
+        return;
+    auto* lk = &link();
+    // My setup's apply, against the parts this firmware lists now.
+    call(
+        [rig, lk] {
+            const auto known = ctl::rows_as<ctl::Device>(lk->request(ctl::verb::DEV_LIST, {}).rows);
+            return presets::apply(rig, *lk, known);
+        },
+        [this, label = rig.label()](const presets::Applied& got) {
+            if (!got.done.isEmpty())
+                app().changed(QStringLiteral("%1 applied").arg(label));
+            for (const auto& line : got.renamed)
+                say(line, MUTED);
+            if (got.ok())
+                say(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
+                        .arg(label)
+                        .arg(got.done.size()),
+                    GOOD);
+            else
+                say(got.failed.join(QStringLiteral("  ·  ")), BAD);
+        });
 }
 
 void UpdatePage::on_shown() {
@@ -334,39 +412,36 @@ std::optional<QString> UpdatePage::_image() const {
 }
 
 void UpdatePage::fetch_releases() {
-    const QString host = firmware::catalogue_host(app().catalogue());
+    const firmware::SourcePtr source = _source_now();
+    const QString host = source->host();
     say(QStringLiteral("Asking %1 what is published…").arg(host), MUTED);
-    const QUrl url = firmware::catalogue_url(app().catalogue());
-    call(
-        [url, tls = firmware::Tls{_seq->seams().extra_cas}, cancelled = _seq->cancelled()] {
-            return firmware::parse_catalogue(firmware::fetch_catalogue(url, tls, cancelled));
-        },
-        [this](const QList<firmware::Release>& list) {
-            _releases = list;
-            const auto image = _image();
-            {
-                const QSignalBlocker quiet(_list);
-                _list->clear();
-                for (const auto& r : _releases)
-                    _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
-            }
-            if (_releases.isEmpty()) {
-                say(QStringLiteral("Nothing published for this product yet."), WARN);
-                _refresh_buttons();
-                return;
-            }
-            const auto offer = firmware::offer(_releases, image);
-            {
-                const QSignalBlocker quiet(_list);
-                _list->setCurrentIndex(offer.pick);
-            }
-            _release_note();
-            say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
-        },
-        [this, host](const std::exception& e) {
-            const auto [text, kind] = firmware::fetch_failure(host, e);
-            say(text, kind);
-        });
+    call([source, cancelled = _seq->cancelled()] { return source->releases(cancelled); },
+         [this](const QList<firmware::Release>& list) {
+             _releases = list;
+             const auto image = _image();
+             {
+                 const QSignalBlocker quiet(_list);
+                 _list->clear();
+                 for (const auto& r : _releases)
+                     _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
+             }
+             if (_releases.isEmpty()) {
+                 say(QStringLiteral("Nothing published for this product yet."), WARN);
+                 _refresh_buttons();
+                 return;
+             }
+             const auto offer = firmware::offer(_releases, image);
+             {
+                 const QSignalBlocker quiet(_list);
+                 _list->setCurrentIndex(offer.pick);
+             }
+             _release_note();
+             say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
+         },
+         [this, host](const std::exception& e) {
+             const auto [text, kind] = firmware::fetch_failure(host, e);
+             say(text, kind);
+         });
 }
 
 // Which board is connected decides what is marked as too old.
@@ -410,9 +485,10 @@ void UpdatePage::download() {
     }
     if (_downloading)
         return; // the button is disabled meanwhile; one download at a time
+    const firmware::SourcePtr source = _source_now();
     firmware::Wanted wanted;
     try {
-        wanted = firmware::wanted_for(release, app().catalogue(), _seq->seams().home);
+        wanted = source->wanted(release, _seq->seams().home);
     } catch (const std::exception& e) {
         say(QStringLiteral("Could not download it: %1").arg(QString::fromUtf8(e.what())), BAD);
         return;
@@ -436,8 +512,8 @@ void UpdatePage::download() {
         _progress->setVisible(false);
         _release_note();
     };
-    call([wanted, tls = firmware::Tls{_seq->seams().extra_cas}, cancelled = _seq->cancelled(),
-          progress] { return firmware::download(wanted, tls, cancelled, progress); },
+    call([source, wanted, cancelled = _seq->cancelled(),
+          progress] { return source->fetch(wanted, cancelled, progress); },
          [this, finished](const QString& path) {
              finished();
              _seq->use(path, false);
@@ -492,6 +568,9 @@ void UpdatePage::copy_now() {
 
 const std::optional<QString>& UpdatePage::package() const {
     return _seq->package();
+}
+const std::optional<QString>& UpdatePage::backup() const {
+    return _seq->backup();
 }
 QString UpdatePage::watch() const {
     return _seq->watch();

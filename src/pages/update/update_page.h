@@ -7,6 +7,7 @@
 #include "page.h"
 
 #include <QList>
+#include <QSet>
 #include <QSslCertificate>
 #include <QStringList>
 
@@ -55,6 +56,8 @@ public:
 
     // What the page shows and holds, for tests and the window.
     const std::optional<QString>& package() const;
+    // The rig file saved before the last update, if any.
+    const std::optional<QString>& backup() const;
     const QList<firmware::Release>& releases() const { return _releases; }
     QString watch() const;
     QString state_text() const;
@@ -76,6 +79,12 @@ private:
     void _relabel();
     void _refresh_buttons();
     void _show_progress(int percent);
+    // Where releases come from, as the tool's settings (and the seams) say.
+    firmware::SourcePtr _source_now() const;
+    // With the hint switched on: a newer release than `image` is said once.
+    void _check_for_newer(const QString& image);
+    // The board came back with another rig than the one saved before.
+    void _offer_rig(const QString& path, const presets::Preset& rig);
 
     // What the sequence last reported, kept while the widgets do not exist yet: the
     // sequence runs from the first connect, the widgets from the first showing.
@@ -93,6 +102,9 @@ private:
     firmware::Sequence* _seq = nullptr;
     QList<firmware::Release> _releases;
     bool _downloading = false;
+    // Counts connects and disconnects: a hint for a connection gone is dropped.
+    quint64 _connection = 0;
+    QSet<QString> _hinted;
 
     widgets::Segment* _source = nullptr;
     QWidget* _download_panel = nullptr;

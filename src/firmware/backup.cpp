@@ -1,0 +1,77 @@
+#include "backup.h"
+
+#include "ctl.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace firmware {
+
+namespace {
+
+ctl::Reply demand(const presets::Board& board, const QString& verb) {
+    ctl::Reply r = board(verb, {});
+    if (!r.ok)
+        throw std::runtime_error(QStringLiteral("the board refused %1: %2")
+                                     .arg(verb, r.error().value_or(QStringLiteral("?")))
+                                     .toStdString());
+    return r;
+}
+
+QString name_safe(const QString& text) {
+    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9.-]"));
+    QString out = text;
+    out.replace(other, QStringLiteral("_"));
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+} // namespace
+
+presets::Preset capture_rig(const presets::Board& board, const QString& name) {
+    const auto devices = ctl::rows_as<ctl::Device>(demand(board, ctl::verb::DEV_LIST).rows);
+    const auto axes = ctl::rows_as<ctl::Axis>(demand(board, ctl::verb::AXIS_LIST).rows);
+    const auto servos = ctl::rows_as<ctl::Servo>(demand(board, ctl::verb::SERVO_LIST).rows);
+    const auto groups = ctl::rows_as<ctl::Group>(demand(board, ctl::verb::SERVO_GROUPS).rows);
+    const int leds = int(ctl::read_int(demand(board, ctl::verb::LED_GET).value(0)).value_or(0));
+    return presets::from_devices(devices, name, {}, axes, groups, servos, leds);
+}
+
+QString backup_name(const QString& serial, const QString& version, const QDateTime& when) {
+    return QStringLiteral("rig-%1-%2-%3.json")
+        .arg(name_safe(serial), name_safe(version),
+             when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+Backup back_up_rig(const presets::Board& board, const QString& folder, const QString& serial,
+                   const QString& version, const QDateTime& when) {
+    const QString file = backup_name(serial, version, when);
+    Backup out;
+    // Named as My setup names a rig it saves: after the file.
+    out.rig = capture_rig(board, QFileInfo(file).completeBaseName());
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(QStringLiteral("cannot make the folder %1")
+                                     .arg(QDir::toNativeSeparators(folder))
+                                     .toStdString());
+    out.path = QDir(folder).filePath(file);
+    presets::save(out.rig, out.path);
+    return out;
+}
+
+bool same_rig(const presets::Preset& a, const presets::Preset& b) {
+    presets::Preset x = a;
+    presets::Preset y = b;
+    x.name = y.name = QString();
+    x.sku = y.sku = QString();
+    x.note = y.note = QString();
+    return presets::dump(x) == presets::dump(y);
+}
+
+QString saved_message(const QString& path) {
+    return QStringLiteral("Saved the rig to %1 before the update.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace firmware

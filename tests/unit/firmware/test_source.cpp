@@ -1,0 +1,211 @@
+// Where releases come from, without a window: which source a setting names, a
+// catalogue folder with its checks and its confinement, the newest release
+// and the hint, and the rig file kept before an update.
+#include "firmware.h"
+#include "firmware_server.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace firmware;
+
+Q_DECLARE_METATYPE(firmware::Release)
+
+namespace {
+
+Release release(const char* version) {
+    Release r;
+    if (version)
+        r.version = QString::fromLatin1(version);
+    return r;
+}
+
+} // namespace
+
+class TestSource : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+    QString folder() const { return tmp.filePath(QStringLiteral("stick")); }
+    QString home() const { return tmp.filePath(QStringLiteral("home")); }
+    QString downloads() const { return QDir(home()).filePath(QStringLiteral("VOREN firmware")); }
+
+    void write(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+private Q_SLOTS:
+    void init() {
+        QDir(folder()).removeRecursively();
+        QDir(home()).removeRecursively();
+        boardsim::write_firmware_folder(folder(),
+                                        boardsim::releases_around(QStringLiteral("1.4.0")));
+    }
+
+    void setting_names_the_source_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("https") << "https://firmware.example.com/api/firmware" << false
+                               << "firmware.example.com";
+        QTest::newRow("https, any case")
+            << "HTTPS://firmware.example.com/x" << false << "firmware.example.com";
+        QTest::newRow("folder") << "/media/stick/firmware" << true << "/media/stick/firmware";
+        QTest::newRow("file address")
+            << "file:///media/stick/firmware" << true << "/media/stick/firmware";
+        QTest::newRow("the catalogue file itself")
+            << "/media/stick/firmware/list.json" << true << "/media/stick/firmware";
+    }
+    void setting_names_the_source() {
+        QFETCH(QString, setting);
+        QFETCH(bool, local);
+        QFETCH(QString, host);
+        const auto source = open_source(setting);
+        QCOMPARE(source->local(), local);
+        QCOMPARE(source->host(), QDir::toNativeSeparators(host));
+    }
+
+    // The folder's releases and packages pass the same checks as downloads.
+    void folder_catalogue() {
+        const auto source = open_source(folder());
+        const auto list = source->releases({});
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(*list.at(0).version, QStringLiteral("1.6.0"));
+        const QString path = source->fetch(source->wanted(list.at(0), home()), {});
+        QCOMPARE(path, QDir(downloads()).filePath(QStringLiteral("voren-one-1.6.0.rfu")));
+        QFile got(path);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QFile want(QDir(folder()).filePath(QStringLiteral("voren-one-1.6.0.rfu")));
+        QVERIFY(want.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), want.readAll());
+    }
+
+    void folder_package_not_intact() {
+        const auto source = open_source(folder());
+        Release r = source->releases({}).at(1);
+        r.size_bytes += 1;
+        try {
+            source->fetch(source->wanted(r, home()), {});
+            QFAIL("a package of the wrong size was taken");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("That download is not intact: got %1 bytes, the site says %2.")
+                         .arg(r.size_bytes - 1)
+                         .arg(r.size_bytes));
+        }
+        QVERIFY(QDir(downloads()).entryList(QDir::Files).isEmpty());
+    }
+
+    void folder_catalogue_that_does_not_read() {
+        const auto source = open_source(tmp.filePath(QStringLiteral("nothing-here")));
+        QVERIFY_THROWS_EXCEPTION(CatalogueError, source->releases({}));
+    }
+
+    void folder_names_that_leave_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../outside.rfu";
+        QTest::newRow("sub-folder") << "deeper/outside.rfu";
+        QTest::newRow("backslash") << "deeper\\outside.rfu";
+        QTest::newRow("drive-relative") << "C:outside.rfu";
+        QTest::newRow("dot-dot") << "..";
+        QTest::newRow("no name") << "";
+    }
+    void folder_names_that_leave() {
+        QFETCH(QString, name);
+        Release r = release("1.6.0");
+        r.file_name = name;
+        const auto source = open_source(folder());
+        try {
+            source->wanted(r, home());
+            QFAIL("a name outside the folder was taken");
+        } catch (const CatalogueError& e) {
+            QVERIFY(QString::fromUtf8(e.what()).startsWith(
+                QStringLiteral("the catalogue names a package outside its folder: ")));
+        }
+    }
+
+    // A link in the folder that points out of it leaves it too.
+    void folder_link_that_leaves() {
+        write(tmp.filePath(QStringLiteral("outside.rfu")), "outside");
+        QVERIFY(QFile::link(tmp.filePath(QStringLiteral("outside.rfu")),
+                            QDir(folder()).filePath(QStringLiteral("linked.rfu"))));
+        Release r = release("1.6.0");
+        r.file_name = QStringLiteral("linked.rfu");
+        const auto source = open_source(folder());
+        QVERIFY_THROWS_EXCEPTION(CatalogueError, source->fetch(source->wanted(r, home()), {}));
+        QVERIFY(!QFileInfo::exists(QDir(downloads()).filePath(QStringLiteral("linked.rfu"))));
+    }
+
+    void authority_file_that_does_not_read() {
+        write(tmp.filePath(QStringLiteral("not-pem.pem")), "hello");
+        const auto source = open_source(QStringLiteral("https://127.0.0.1:9/api"),
+                                        tmp.filePath(QStringLiteral("not-pem.pem")));
+        // Said as a release list that cannot be read, never as a network failure.
+        QVERIFY_THROWS_EXCEPTION(CatalogueError, source->releases({}));
+    }
+
+    void newest_and_the_hint_data() {
+        QTest::addColumn<QList<Release>>("list");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("newest");
+        QTest::addColumn<QString>("hint"); // empty: none
+        const QList<Release> mixed{release("1.5.0"), release("1.10.0-rc1"), release(nullptr),
+                                   release("1.9")};
+        QTest::newRow("not in list order, 1.10 above 1.9") << mixed << "1.4.0" << 1 << "1.10.0-rc1";
+        QTest::newRow("board already newest") << mixed << "1.10" << 1 << "";
+        QTest::newRow("board newer than all") << mixed << "2.0.0" << 1 << "";
+        QTest::newRow("board version unreadable") << mixed << "dev" << 1 << "";
+        QTest::newRow("nothing with a version")
+            << QList<Release>{release(nullptr)} << "1.0" << -1 << "";
+        QTest::newRow("empty") << QList<Release>{} << "1.0" << -1 << "";
+    }
+    void newest_and_the_hint() {
+        QFETCH(QList<Release>, list);
+        QFETCH(QString, image);
+        QFETCH(int, newest);
+        QFETCH(QString, hint);
+        QCOMPARE(firmware::newest(list), newest);
+        const auto newer = newer_than(list, image);
+        QCOMPARE(newer ? *newer->version : QString(), hint);
+    }
+
+    void hint_text() {
+        QCOMPARE(newer_hint(QStringLiteral("1.6.0")),
+                 QStringLiteral("Firmware 1.6.0 is available — see Update."));
+    }
+
+    void backup_names() {
+        const QDateTime when(QDate(2026, 12, 17), QTime(9, 5, 7));
+        QCOMPARE(backup_name(QStringLiteral("0039A5C2-3431"), QStringLiteral("1.4.0"), when),
+                 QStringLiteral("rig-0039A5C2-3431-1.4.0-20261217-090507.json"));
+        // A serial or version from the board never makes a folder part.
+        QCOMPARE(backup_name(QStringLiteral("../x/y"), QStringLiteral("1.4 beta"), when),
+                 QStringLiteral("rig-.._x_y-1.4_beta-20261217-090507.json"));
+        QCOMPARE(backup_name({}, {}, when), QStringLiteral("rig-_-_-20261217-090507.json"));
+    }
+
+    void same_rig_ignores_names_only() {
+        presets::Preset a;
+        a.name = QStringLiteral("rig-1");
+        a.parts = {{QStringLiteral("knob"), 3, QStringLiteral("Knob"), QString()}};
+        a.leds = 12;
+        presets::Preset b = a;
+        b.name = QStringLiteral("other");
+        b.note = QStringLiteral("a note");
+        QVERIFY(same_rig(a, b));
+        b.leds = 0;
+        QVERIFY(!same_rig(a, b));
+        b = a;
+        b.parts[0].bus = QStringLiteral("can2");
+        QVERIFY(!same_rig(a, b));
+    }
+};
+
+QTEST_MAIN(TestSource)
+#include "test_source.moc"
