@@ -93,11 +93,10 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
     hooks.scan_ports = [this] { return app().scan_ports(); };
     hooks.board_back = [this](const vlink::PortInfo& port) {
         // Auto-connect (or the user) may have got there first: then that
-        // connection is the board coming back; one still greeting reports
-        // through on_connect.
-        if (link().is_open()) {
-            if (const auto& id = app().identity())
-                _seq->connected(id->image, id->uid);
+        // connection is the board coming back. One still greeting is joined
+        // below, so it is told as the update's and not as an auto-connect.
+        if (const auto& id = app().identity()) {
+            _seq->connected(id->image, id->uid);
             return;
         }
         app().refresh_ports();

@@ -323,6 +323,8 @@ private Q_SLOTS:
 
         w->select(QStringLiteral("Console"));
         console(*w)->open_session();
+        // Keys wait for the port: the session opens once no answer is owed.
+        QTRY_VERIFY_WITH_TIMEOUT(w->link().console && !console(*w)->opening(), 5000);
         QTest::keyClicks(console(*w)->view(), QStringLiteral("help"));
         QTest::keyClick(console(*w)->view(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(console(*w)->view()->toPlainText().contains(
@@ -681,9 +683,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(count(unwritten), 1, 8000);
         QTest::qWait(1200);
 
-        // Every refusal shown names its verb and the board's reason, once.
+        // Every refusal shown names its verb and the board's reason, once per
+        // attempt: the lists that connect could not load are asked again (and
+        // refused again) when their page is shown in the tour.
         const QStringList got = bad();
-        QCOMPARE(QSet<QString>(got.begin(), got.end()).size(), got.size());
+        for (const QString& t : QSet<QString>(got.begin(), got.end())) {
+            const bool asked_again = t == QStringLiteral("dev.list: refused") ||
+                                     t == QStringLiteral("cfg.list: refused");
+            QVERIFY2(got.count(t) <= (asked_again ? 2 : 1),
+                     qPrintable(QStringLiteral("\"%1\" said %2 times:\n%3")
+                                    .arg(t)
+                                    .arg(got.count(t))
+                                    .arg(log())));
+        }
         for (const QString& t : got)
             QVERIFY2(t == unwritten || (t.endsWith(QStringLiteral(": refused")) &&
                                         refused.contains(t.section(QLatin1Char(':'), 0, 0))),
