@@ -7,6 +7,7 @@
 #include "widgets.h"
 
 #include <QComboBox>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,12 +18,16 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include <algorithm>
 
 namespace pages {
 
 namespace {
+
+// How long the newer-release check may keep the worker on connect.
+constexpr std::chrono::seconds HINT_WAIT{3};
 using theme::BAD;
 using theme::GOOD;
 using theme::MUTED;
@@ -340,17 +345,26 @@ void UpdatePage::on_disconnect() {
 void UpdatePage::_check_for_newer(const QString& image) {
     const firmware::SourcePtr source = _source_now();
     const quint64 connection = _connection;
-    call([source, cancelled = _seq->cancelled()] { return source->releases(cancelled); },
-         [this, connection, image](const QList<firmware::Release>& list) {
-             if (connection != _connection || _seq->busy())
-                 return;
-             const auto newer = firmware::newer_than(list, image);
-             if (!newer || _hinted.contains(*newer->version))
-                 return;
-             _hinted.insert(*newer->version);
-             say(firmware::newer_hint(*newer->version), MUTED);
-         },
-         [](const std::exception&) {});
+    // The check shares the worker with the board's requests: a catalogue
+    // host that never answers may hold the live readings back this long at
+    // most, not for the catalogue's whole time-out.
+    const auto give_up = std::chrono::steady_clock::now() + HINT_WAIT;
+    call(
+        [source, cancelled = _seq->cancelled(), give_up] {
+            return source->releases([&] {
+                return (cancelled && cancelled()) || std::chrono::steady_clock::now() > give_up;
+            });
+        },
+        [this, connection, image](const QList<firmware::Release>& list) {
+            if (connection != _connection || _seq->busy())
+                return;
+            const auto newer = firmware::newer_than(list, image);
+            if (!newer || _hinted.contains(*newer->version))
+                return;
+            _hinted.insert(*newer->version);
+            say(firmware::newer_hint(*newer->version), MUTED);
+        },
+        [](const std::exception&) {});
 }
 
 void UpdatePage::_offer_rig(const QString& path, const presets::Preset& rig) {
@@ -414,33 +428,42 @@ void UpdatePage::fetch_releases() {
     const firmware::SourcePtr source = _source_now();
     const QString host = source->host();
     say(QStringLiteral("Asking %1 what is published…").arg(host), MUTED);
-    call([source, cancelled = _seq->cancelled()] { return source->releases(cancelled); },
-         [this](const QList<firmware::Release>& list) {
-             _releases = list;
-             const auto image = _image();
-             {
-                 const QSignalBlocker quiet(_list);
-                 _list->clear();
-                 for (const auto& r : _releases)
-                     _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
-             }
-             if (_releases.isEmpty()) {
-                 say(QStringLiteral("Nothing published for this product yet."), WARN);
-                 _refresh_buttons();
-                 return;
-             }
-             const auto offer = firmware::offer(_releases, image);
-             {
-                 const QSignalBlocker quiet(_list);
-                 _list->setCurrentIndex(offer.pick);
-             }
-             _release_note();
-             say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
-         },
-         [this, host](const std::exception& e) {
-             const auto [text, kind] = firmware::fetch_failure(host, e);
-             say(text, kind);
-         });
+    // The check shares the worker with the board's requests: a catalogue
+    // host that never answers may hold the live readings back this long at
+    // most, not for the catalogue's whole time-out.
+    const auto give_up = std::chrono::steady_clock::now() + HINT_WAIT;
+    call(
+        [source, cancelled = _seq->cancelled(), give_up] {
+            return source->releases([&] {
+                return (cancelled && cancelled()) || std::chrono::steady_clock::now() > give_up;
+            });
+        },
+        [this](const QList<firmware::Release>& list) {
+            _releases = list;
+            const auto image = _image();
+            {
+                const QSignalBlocker quiet(_list);
+                _list->clear();
+                for (const auto& r : _releases)
+                    _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
+            }
+            if (_releases.isEmpty()) {
+                say(QStringLiteral("Nothing published for this product yet."), WARN);
+                _refresh_buttons();
+                return;
+            }
+            const auto offer = firmware::offer(_releases, image);
+            {
+                const QSignalBlocker quiet(_list);
+                _list->setCurrentIndex(offer.pick);
+            }
+            _release_note();
+            say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
+        },
+        [this, host](const std::exception& e) {
+            const auto [text, kind] = firmware::fetch_failure(host, e);
+            say(text, kind);
+        });
 }
 
 // Which board is connected decides what is marked as too old.

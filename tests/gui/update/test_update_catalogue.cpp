@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -401,6 +403,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(server->requests() > asked, 10000);
         QTest::qWait(200);
         QCOMPARE(said(*w, HINT), 1);
+    }
+
+    // A catalogue host that takes the connection and never answers: the
+    // check gives up long before the catalogue's own time-out, so the live
+    // readings queued behind it come back while it would still be waiting.
+    void a_silent_catalogue_holds_the_readings_back_briefly() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket*> held;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            while (auto* c = silent.nextPendingConnection())
+                held << c;
+        });
+        start_sim();
+        auto w = make_app(QStringLiteral("https://127.0.0.1:%1/api/firmware?product=voren-one")
+                              .arg(silent.serverPort()),
+                          QString(), true);
+        connect_ok(*w);
+        QTRY_VERIFY_WITH_TIMEOUT(!held.isEmpty(), 5000);
+        sim->clear_received();
+        // Well inside the catalogue's 15 s, well past the check's 3 s.
+        QTRY_VERIFY_WITH_TIMEOUT(!sim->received().filter(QStringLiteral(";io")).isEmpty(), 10000);
+        QCOMPARE(said(*w, HINT), 0);
     }
 
     void no_hint_without_the_switch_or_the_board() {
