@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <iterator>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace cli {
 
 namespace {
@@ -19,6 +23,14 @@ const QString GLOBAL_SYNOPSIS =
 
 std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+#ifdef Q_OS_WIN
+// Ctrl+C, Ctrl+Break and the console window closing: each ends the loop and
+// the board is left as quitting the window leaves it.
+BOOL WINAPI on_console_event(DWORD) {
+    g_interrupted.store(true);
+    return TRUE;
+}
+#else
 // Ctrl+C, a polite kill, and a reader that went away (`watch | head`): each
 // ends the loop and the board is left as quitting the window leaves it.
 constexpr int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGPIPE};
@@ -27,6 +39,7 @@ struct sigaction g_previous[std::size(STOP_SIGNALS)]{};
 extern "C" void on_sigint(int) {
     g_interrupted.store(true);
 }
+#endif
 
 QList<QCommandLineOption> global_options() {
     return {
@@ -215,16 +228,24 @@ bool interrupted() {
 
 Interrupt::Interrupt() {
     g_interrupted.store(false);
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+#else
     struct sigaction sa {};
     sa.sa_handler = on_sigint;
     sigemptyset(&sa.sa_mask);
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
         sigaction(STOP_SIGNALS[i], &sa, &g_previous[i]);
+#endif
 }
 
 Interrupt::~Interrupt() {
+#ifdef Q_OS_WIN
+    SetConsoleCtrlHandler(on_console_event, FALSE);
+#else
     for (std::size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
         sigaction(STOP_SIGNALS[i], &g_previous[i], nullptr);
+#endif
 }
 
 int run(const QStringList& arguments) {

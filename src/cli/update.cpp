@@ -11,13 +11,27 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace cli {
 
 namespace {
 
 constexpr int LOOK_MS = 100;
+
+// Progress is drawn in place only for a person watching.
+bool stderr_is_terminal() {
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return ::isatty(fileno(stderr)) != 0;
+#endif
+}
 
 const QString CATALOGUE = QStringLiteral("catalogue");
 const QString CATALOGUE_CA = QStringLiteral("catalogue-ca");
@@ -127,7 +141,7 @@ QString fetch_release(const Context& c, const std::optional<QString>& image) {
                       QStringLiteral("Could not download it: %1").arg(QString::fromUtf8(e.what())));
     }
     say(QStringLiteral("Downloading %1…").arg(wanted.name));
-    const bool terminal = ::isatty(fileno(stderr));
+    const bool terminal = stderr_is_terminal();
     int shown = -1;
     const firmware::Progress progress = [&](qint64 got, qint64 total) {
         if (!terminal || total <= 0 || int(got * 100 / total) == shown)
@@ -198,7 +212,7 @@ int update(Context& c) {
     QObject owner;
     vlink::Worker worker(&owner);
     QEventLoop loop;
-    const bool terminal = ::isatty(fileno(stderr));
+    const bool terminal = stderr_is_terminal();
     bool progress_shown = false;
     std::optional<QString> after;
     std::optional<Failure> failed;
