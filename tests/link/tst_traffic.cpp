@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <future>
+#include <mutex>
 
 using vlink::Dir;
 using vlink::Kind;
@@ -227,12 +228,25 @@ private Q_SLOTS:
     void console_session_is_marked_but_its_stream_never_kept() {
         QFETCH(QString, handover);
         PtyPair pty;
+        std::mutex m;
+        QString shown; // what the console got, on the I/O thread
         Link link;
+        link.on_console = [&](const QString& text) {
+            std::lock_guard g(m);
+            shown += text;
+        };
         link.set_handover(handover);
         open(link, pty);
         link.console_open();
         QCOMPARE(pty.read_line(), handover.toUtf8() + "\r");
         pty.write("secret shell output\r\nVR;1;ok\r\n");
+        // Read as the session's before it ends: bytes still on their way at
+        // the take-back would be the shell's tail, where a protocol-shaped
+        // line counts again.
+        QTRY_VERIFY([&] {
+            std::lock_guard g(m);
+            return shown.contains(QStringLiteral("VR;1;ok"));
+        }());
         link.write_raw("ls -l\r\n");
         QCOMPARE(pty.read_line(), QByteArray("ls -l\r"));
         link.console_close();
