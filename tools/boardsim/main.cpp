@@ -6,6 +6,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -42,6 +43,22 @@ const Press SCRIPT[] = {
 };
 constexpr int PRESS_HOLD_MS = 400;
 constexpr int SHELL_LOOK_MS = 200;
+constexpr int CONTROL_LOOK_MS = 50;
+
+// Carries out one line of the control file; false for a line it does not know.
+bool control(boardsim::Sim& sim, const QByteArray& line) {
+    if (line == "vanish")
+        sim.vanish();
+    else if (line == "come-back")
+        sim.come_back();
+    else if (line == "deaf")
+        sim.set_deaf(true);
+    else if (line == "hear")
+        sim.set_deaf(false);
+    else
+        return false;
+    return true;
+}
 
 void set_press(boardsim::State& st, const Press& p, bool down) {
     switch (p.report) {
@@ -130,6 +147,12 @@ int main(int argc, char** argv) {
         QStringLiteral("With --serve-firmware: also write the lines for voren-link.ini to this "
                        "file (replaced)."),
         QStringLiteral("file"));
+    const QCommandLineOption control_file(
+        QStringLiteral("control"),
+        QStringLiteral("Take orders from lines added to this file, so a test on another system "
+                       "(a Windows program under wine) can pull the board out and put it back: "
+                       "vanish, come-back, deaf (read nothing: the host's writes stall), hear."),
+        QStringLiteral("file"));
     const QCommandLineOption firmware_folder(
         QStringLiteral("firmware-folder"),
         QStringLiteral("Write the same releases as a catalogue folder (catalogue.json and the "
@@ -137,7 +160,7 @@ int main(int argc, char** argv) {
         QStringLiteral("dir"));
     p.addOptions({name, no_announce, link_dir, proto, refuse, reason, delay, drop, garbage,
                   save_fail, verbose, press_every, drive_base, drop_at_once, serve_firmware,
-                  settings_out, firmware_folder});
+                  settings_out, firmware_folder, control_file});
     p.process(app);
 
     bool number_ok = true;
@@ -337,6 +360,38 @@ int main(int argc, char** argv) {
         }
     });
 
+    // The control file is read from where the last look stopped; a line
+    // counts once it ends.
+    std::thread controller;
+    if (p.isSet(control_file)) {
+        controller = std::thread([&, path = p.value(control_file)] {
+            qint64 offset = 0;
+            QByteArray partial;
+            std::unique_lock lk(press_m);
+            while (!press_cv.wait_for(lk, std::chrono::milliseconds(CONTROL_LOOK_MS),
+                                      [&] { return stopping; })) {
+                QFile f(path);
+                if (!f.open(QIODevice::ReadOnly) || f.size() <= offset)
+                    continue;
+                f.seek(offset);
+                partial += f.readAll();
+                offset = f.pos();
+                for (qsizetype lf; (lf = partial.indexOf('\n')) >= 0;) {
+                    const QByteArray line = partial.left(lf).trimmed();
+                    partial.remove(0, lf + 1);
+                    if (line.isEmpty())
+                        continue;
+                    lk.unlock();
+                    const bool known = control(sim, line);
+                    lk.lock();
+                    std::printf("voren-sim: %s %s\n", known ? "control:" : "unknown control line:",
+                                line.constData());
+                    std::fflush(stdout);
+                }
+            }
+        });
+    }
+
     // SIGUSR1 withdraws the announcement or makes it again: to a host that
     // lists ports the board is pulled out or plugged in, while this keeps running.
     bool announced = o.announce;
@@ -354,6 +409,8 @@ int main(int argc, char** argv) {
     if (presser.joinable())
         presser.join();
     shell_watch.join();
+    if (controller.joinable())
+        controller.join();
     sim.set_line_hook({});
     sim.stop();
     std::printf("voren-sim: stopped\n");

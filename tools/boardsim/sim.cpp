@@ -426,7 +426,7 @@ void SimImpl::_loop() {
             next = now;
 
         pollfd fds[2] = {{_wake_fd, POLLIN, 0}, {_master, POLLIN, 0}};
-        const nfds_t count = _master >= 0 ? 2 : 1;
+        const nfds_t count = _master >= 0 && !state.faults.deaf ? 2 : 1;
         lk.unlock();
         ::poll(fds, count, ms_until(Clock::now(), next));
         lk.lock();
@@ -659,6 +659,11 @@ void Sim::set_proto(const QString& proto) {
 void Sim::set_save_fail(const QString& item) {
     std::lock_guard g(_d->m);
     _d->state.faults.save_fail = item;
+}
+
+void Sim::set_deaf(bool on) {
+    // Through the loop, so a poll already waiting on the port stops reading at once.
+    _d->call([d = _d.get(), on] { d->state.faults.deaf = on; });
 }
 
 void Sim::send_raw(const QByteArray& bytes) {

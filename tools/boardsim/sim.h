@@ -72,6 +72,7 @@ public:
     void set_garbage(bool on);               // garbage and overlong lines between answers
     void set_proto(const QString& proto);    // the `hello` protocol version, "1.0" by default
     void set_save_fail(const QString& item); // `save` reports this item unwritten; empty clears
+    void set_deaf(bool on); // read nothing from the host, as a board that hung: its writes stall
 
     // Writes raw bytes to the host as they are.
     void send_raw(const QByteArray& bytes);

@@ -422,6 +422,16 @@ void TestBoardSim::refuse_drop_delay() {
     t.restart();
     QVERIFY(host.request(8, "io"));
     QVERIFY(t.elapsed() >= 240);
+    sim->set_delay_ms(0);
+
+    // A deaf board leaves the host's lines in the port; once it hears again
+    // it reads them in order, nothing lost.
+    sim->set_deaf(true);
+    host.send("VL;9;hello");
+    QVERIFY(!host.finish(9, 300));
+    QVERIFY(!sim->received().contains(QStringLiteral("VL;9;hello")));
+    sim->set_deaf(false);
+    QVERIFY(host.finish(9));
 }
 
 void TestBoardSim::garbage_and_newer_protocol() {
