@@ -25,8 +25,6 @@ void startup_messages(QtMsgType type, const QMessageLogContext&, const QString& 
 
 int main(int argc, char** argv) {
     dpi::aware();
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     const auto previous = qInstallMessageHandler(startup_messages);
     std::unique_ptr<QApplication> qapp;
     std::unique_ptr<app::App> window;

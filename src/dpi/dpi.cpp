@@ -1,5 +1,6 @@
 #include "dpi.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
@@ -86,7 +87,11 @@ void install(QWidget* window) {
 #endif
 }
 
-void aware() {}
+void aware() {
+    // 125 % and 150 % stay exact instead of rounding to the nearest whole factor.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
 
 int logo_percent(double ratio) {
     const double want = ratio * 100.0;

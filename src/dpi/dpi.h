@@ -41,8 +41,9 @@ void install(QWidget* window);
 // The measuring step of `install` for a given logical DPI, whatever the platform.
 void install_at(double dots_per_inch);
 
-// DPI awareness is Qt's own: it declares a stronger awareness than the system-aware one itself,
-// and an earlier call of the Win32 functions would make Qt's fail. So this does nothing.
+// Before the application object exists: the scale Qt applies is the screen's own, not rounded.
+// DPI awareness itself is Qt's: it declares a stronger awareness than the system-aware one, and
+// an earlier call of the Win32 functions would make Qt's fail, so none is made here.
 void aware();
 
 // Of the logo's rendered scales (100, 125, ... 300 percent), the one nearest to `ratio` x 100,

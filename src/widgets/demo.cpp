@@ -41,8 +41,6 @@ QPushButton* button(QWidget* parent, const QString& role, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     dpi::aware();
     QApplication app(argc, argv);
     const bool dark = !app.arguments().contains("--light");

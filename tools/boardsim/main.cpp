@@ -384,8 +384,8 @@ int main(int argc, char** argv) {
                     lk.unlock();
                     const bool known = control(sim, line);
                     lk.lock();
-                    std::printf("voren-sim: %s %s\n", known ? "control:" : "unknown control line:",
-                                line.constData());
+                    std::printf("voren-sim: %s %s\n",
+                                known ? "control:" : "unknown control line:", line.constData());
                     std::fflush(stdout);
                 }
             }

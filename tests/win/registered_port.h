@@ -1,0 +1,27 @@
+// A serial port registered with Windows' device installer the way a USB
+// board's driver registers one, so the port list has something real to find
+// where no device is plugged in (wine lists no ports of its own). Removed
+// again when the fixture goes.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class RegisteredPort {
+public:
+    // `hardware_id` as the system gives it: "USB\VID_0483&PID_5740&REV_0200".
+    RegisteredPort(const QString& port_name, const QString& hardware_id,
+                   const QString& friendly_name);
+    ~RegisteredPort();
+    RegisteredPort(const RegisteredPort&) = delete;
+    RegisteredPort& operator=(const RegisteredPort&) = delete;
+
+    // Empty when the device is registered; else which step failed and why.
+    QString error() const { return _error; }
+
+private:
+    struct Device;
+    std::unique_ptr<Device> _d;
+    QString _error;
+};

@@ -1,0 +1,70 @@
+// The port list on Windows: ports the device installer knows, the board's
+// marked by its USB ids and listed first.
+#include "link.h"
+#include "native_ports.h"
+#include "registered_port.h"
+
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+std::optional<vlink::NativePort> native(const QString& device) {
+    for (const vlink::NativePort& p : vlink::native_ports())
+        if (p.device == device)
+            return p;
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestComPorts : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void the_board_is_found_by_its_usb_ids() {
+        // COM3 sorts before COM8 as text: only the mark can put the board first.
+        RegisteredPort plain(QStringLiteral("COM3"), QStringLiteral("ACPI\\PNP0501"),
+                             QStringLiteral("Communications Port (COM3)"));
+        RegisteredPort board(QStringLiteral("COM8"),
+                             QStringLiteral("USB\\VID_0483&PID_5740&REV_0200"),
+                             QStringLiteral("USB Serial Device (COM8)"));
+        QVERIFY2(plain.error().isEmpty(), qPrintable(plain.error()));
+        QVERIFY2(board.error().isEmpty(), qPrintable(board.error()));
+
+        const auto b = native(QStringLiteral("COM8"));
+        QVERIFY(b);
+        QCOMPARE(b->description, QStringLiteral("USB Serial Device (COM8)"));
+        QCOMPARE(b->usb_vid, std::optional<int>(vlink::USB_VID));
+        QCOMPARE(b->usb_pid, std::optional<int>(vlink::USB_PID));
+        const auto p = native(QStringLiteral("COM3"));
+        QVERIFY(p);
+        QCOMPARE(p->usb_vid, std::optional<int>());
+
+        const QList<vlink::PortInfo> listed = vlink::scan_ports();
+        QVERIFY(listed.size() >= 2);
+        QCOMPARE(listed.first().device, QStringLiteral("COM8"));
+        QVERIFY(listed.first().ours);
+        QCOMPARE(listed.first().text(), QStringLiteral("COM8  —  USB Serial Device (COM8)  ★"));
+        bool plain_listed = false;
+        for (const vlink::PortInfo& l : listed)
+            if (l.device == QLatin1String("COM3"))
+                plain_listed = !l.ours;
+        QVERIFY(plain_listed);
+    }
+
+    // Unplugged: the device installer forgets it, and so does the list.
+    void a_removed_device_leaves_the_list() {
+        {
+            RegisteredPort board(QStringLiteral("COM8"), QStringLiteral("USB\\VID_0483&PID_5740"),
+                                 QStringLiteral("USB Serial Device (COM8)"));
+            QVERIFY2(board.error().isEmpty(), qPrintable(board.error()));
+            QVERIFY(native(QStringLiteral("COM8")));
+        }
+        QVERIFY(!native(QStringLiteral("COM8")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComPorts)
+#include "tst_com_ports.moc"
