@@ -9,6 +9,9 @@
 #ifdef VOREN_UDEV
 #include <libudev.h>
 #endif
+#ifdef Q_OS_WIN
+#include "device_events_win.h"
+#endif
 
 namespace vlink {
 
@@ -85,6 +88,11 @@ public:
         } else {
             _udev.reset();
         }
+#elif defined(Q_OS_WIN)
+        _devices = std::make_unique<DeviceEvents>([this] { _settle.start(); });
+        events = _devices->listening();
+        if (!events)
+            _devices.reset();
 #endif
         if (!events)
             _rescan.start();
@@ -103,6 +111,8 @@ public:
         _notifier.reset();
 #ifdef VOREN_UDEV
         _udev.reset();
+#elif defined(Q_OS_WIN)
+        _devices.reset();
 #endif
         _settle.stop();
         _rescan.stop();
@@ -121,6 +131,8 @@ private:
     std::unique_ptr<QSocketNotifier> _notifier;
 #ifdef VOREN_UDEV
     std::unique_ptr<UdevMonitor> _udev;
+#elif defined(Q_OS_WIN)
+    std::unique_ptr<DeviceEvents> _devices;
 #endif
 };
 

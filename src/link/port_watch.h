@@ -33,8 +33,9 @@ Q_SIGNALS:
     void changed();
 };
 
-// The platform's watch: a udev monitor of the tty subsystem on Linux (a timed
-// look where that is not to be had), and a file-system watch on `announce`,
+// The platform's watch: a udev monitor of the tty subsystem on Linux, the
+// device manager's arrival and removal of serial ports on Windows (a timed
+// look where neither is to be had), and a file-system watch on `announce`,
 // the folder where simulated boards announce themselves.
 std::unique_ptr<PortWatch> system_port_watch(const QString& announce = announce_dir(),
                                              QObject* parent = nullptr);
