@@ -89,6 +89,10 @@ RegisteredPort::RegisteredPort(const QString& port_name, const QString& hardware
         _error = QStringLiteral("writing PortName failed with system error %1").arg(set);
 }
 
+void RegisteredPort::keep() {
+    _d->registered = false;
+}
+
 RegisteredPort::~RegisteredPort() {
     if (_d->registered)
         SetupDiRemoveDevice(_d->set, &_d->info);

@@ -19,6 +19,9 @@ public:
 
     // Empty when the device is registered; else which step failed and why.
     QString error() const { return _error; }
+    // Leaves the device registered after the fixture goes, for a program
+    // started later (the installed window).
+    void keep();
 
 private:
     struct Device;
