@@ -15,6 +15,11 @@ inline QString port() {
     return qEnvironmentVariable("VOREN_TEST_COM");
 }
 
+// The simulator's device link as a Windows path: there while the board is.
+inline QString device() {
+    return qEnvironmentVariable("VOREN_TEST_SIM_DEVICE");
+}
+
 // Appends one order; the simulator looks every 50 ms.
 inline bool order(const char* line) {
     QFile f(qEnvironmentVariable("VOREN_TEST_CONTROL"));
@@ -27,8 +32,9 @@ inline bool order(const char* line) {
 // rather than letting every check fail on its own.
 #define SIMCTL_REQUIRE()                                                                           \
     do {                                                                                           \
-        if (simctl::port().isEmpty() || qEnvironmentVariableIsEmpty("VOREN_TEST_CONTROL"))         \
-            QFAIL("VOREN_TEST_COM and VOREN_TEST_CONTROL name the simulated board: run this "      \
+        if (simctl::port().isEmpty() || simctl::device().isEmpty() ||                              \
+            qEnvironmentVariableIsEmpty("VOREN_TEST_CONTROL"))                                     \
+            QFAIL("VOREN_TEST_COM, _SIM_DEVICE and _CONTROL name the simulated board: run this "   \
                   "through scripts/windows test");                                                 \
     } while (false)
 

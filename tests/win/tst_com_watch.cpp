@@ -49,14 +49,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("event");
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("port");
-        QTest::newRow("a COM port interface arrives") << int(DBT_DEVICEARRIVAL) << "comport" << true;
+        QTest::newRow("a COM port interface arrives")
+            << int(DBT_DEVICEARRIVAL) << "comport" << true;
         QTest::newRow("a COM port interface leaves")
             << int(DBT_DEVICEREMOVECOMPLETE) << "comport" << true;
         QTest::newRow("a legacy port arrives") << int(DBT_DEVICEARRIVAL) << "port" << true;
         QTest::newRow("a USB device that is no port") << int(DBT_DEVICEARRIVAL) << "usb" << false;
         QTest::newRow("a drive") << int(DBT_DEVICEARRIVAL) << "volume" << false;
-        QTest::newRow("asked whether a port may go") << int(DBT_DEVICEQUERYREMOVE) << "comport"
-                                                     << false;
+        QTest::newRow("asked whether a port may go")
+            << int(DBT_DEVICEQUERYREMOVE) << "comport" << false;
         QTest::newRow("nodes changed, nothing said") << int(DBT_DEVNODES_CHANGED) << "" << false;
     }
     void which_events_are_ports() {
@@ -68,9 +69,9 @@ private Q_SLOTS:
         const auto legacy = header_of(DBT_DEVTYP_PORT);
         const auto volume = header_of(DBT_DEVTYP_VOLUME);
         const DEV_BROADCAST_HDR* header =
-            what == "comport" ? reinterpret_cast<const DEV_BROADCAST_HDR*>(&comport)
-            : what == "usb"   ? reinterpret_cast<const DEV_BROADCAST_HDR*>(&usb)
-            : what == "port"  ? &legacy
+            what == "comport"  ? reinterpret_cast<const DEV_BROADCAST_HDR*>(&comport)
+            : what == "usb"    ? reinterpret_cast<const DEV_BROADCAST_HDR*>(&usb)
+            : what == "port"   ? &legacy
             : what == "volume" ? &volume
                                : nullptr;
         QCOMPARE(vlink::is_port_change(WPARAM(event), header), port);

@@ -24,6 +24,9 @@ class TestWinSystem : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The drive keeps no label that could pass for the updater's in later tests.
+    void cleanupTestCase() { QFile::remove(qEnvironmentVariable("VOREN_TEST_DRIVE_LABEL")); }
+
     void presets_are_written_with_windows_line_ends() {
         presets::Preset p;
         p.name = QStringLiteral("Rig");

@@ -1,0 +1,50 @@
+#include "plug_and_play.h"
+
+#include "device_events_win.h"
+
+#include <QFileInfo>
+
+// clang-format off
+#include <initguid.h>
+#include <windows.h>
+#include <dbt.h>
+// clang-format on
+
+namespace {
+
+DEFINE_GUID(COMPORT, 0x86E0D1E0L, 0x8089, 0x11D0, 0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73);
+
+void tell_the_watch(WPARAM event) {
+    DEV_BROADCAST_DEVICEINTERFACE_W b{};
+    b.dbcc_size = sizeof b;
+    b.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    b.dbcc_classguid = COMPORT;
+    if (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, vlink::DEVICE_EVENTS_CLASS, nullptr))
+        SendMessageW(w, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&b));
+}
+
+} // namespace
+
+PlugAndPlay::PlugAndPlay(QString com, QString device)
+    : _com(std::move(com)), _device(std::move(device)) {
+    connect(&_timer, &QTimer::timeout, this, &PlugAndPlay::_look);
+    _timer.start(50);
+    _look();
+}
+
+void PlugAndPlay::_look() {
+    const bool there = QFileInfo::exists(_device);
+    if (there == present())
+        return;
+    if (there) {
+        _port = std::make_unique<RegisteredPort>(
+            _com, QStringLiteral("USB\\VID_0483&PID_5740&REV_0200"),
+            QStringLiteral("USB Serial Device (%1)").arg(_com));
+        if (!_port->error().isEmpty())
+            _error = _port->error();
+        tell_the_watch(DBT_DEVICEARRIVAL);
+    } else {
+        _port.reset();
+        tell_the_watch(DBT_DEVICEREMOVECOMPLETE);
+    }
+}
