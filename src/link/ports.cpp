@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <csignal>
 #include <sys/types.h>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
 #endif
 
 namespace vlink {
@@ -29,6 +31,14 @@ bool process_alive(long long pid) {
 #ifdef Q_OS_UNIX
     // EPERM: it exists but belongs to someone else.
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#elif defined(Q_OS_WIN)
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!h)
+        return GetLastError() == ERROR_ACCESS_DENIED; // someone else's
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+    CloseHandle(h);
+    return running;
 #else
     return true;
 #endif
