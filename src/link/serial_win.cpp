@@ -1,9 +1,11 @@
-// The port through Win32 overlapped I/O. The wait for arriving bytes is an
-// overlapped WaitCommEvent whose event handle QWinEventNotifier watches, so
-// the I/O thread's own event loop is woken with no polling and no second
-// thread. Reads take exactly what the driver has queued, which completes at
-// once and needs no read time-outs (wine leaves "return at once" reads
-// pending, and real drivers differ on them).
+// The port through Win32 overlapped I/O. A one-byte overlapped read stays
+// pending while the port is quiet; its event handle is what QWinEventNotifier
+// watches, so the I/O thread's own event loop is woken with no polling and no
+// second thread. When it completes, the rest the driver has queued is read
+// at once, and the one-byte read is put back. (Waiting on WaitCommEvent would
+// be the obvious design, but wine cancels that wait on a port that has no
+// modem lines, such as the pseudo-terminal our tests map a COM port onto;
+// reads with "return at once" time-outs are left pending there as well.)
 #include "serial_port.h"
 
 #include <QWinEventNotifier>
@@ -35,10 +37,13 @@ QString system_text(DWORD code) {
 // live on the heap so that a close which cannot see an operation finish can
 // let them go rather than free memory the driver may still write.
 struct Ops {
-    OVERLAPPED wait{};
-    OVERLAPPED read{};
+    OVERLAPPED first{}; // the pending one-byte read
+    OVERLAPPED read{};  // what was queued behind it
     OVERLAPPED write{};
-    DWORD mask = 0;
+    char byte = 0;
+    // The bytes of the write under way: the driver reads them until it ends,
+    // so they stay put while later writes queue up behind them.
+    QByteArray sending;
 };
 
 class WinSerialPort final : public SerialPort {
@@ -67,14 +72,14 @@ public:
         }
         _h = h;
         _ops = new Ops;
-        _ops->wait.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        _ops->first.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         _ops->read.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         _ops->write.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         _fault = OpenFault::None;
-        _notifier = std::make_unique<QWinEventNotifier>(_ops->wait.hEvent);
-        connect(_notifier.get(), &QWinEventNotifier::activated, this, [this] { _on_wait_done(); });
-        // Bytes that arrived before the first wait would otherwise stay
-        // unannounced until the next one.
+        _notifier = std::make_unique<QWinEventNotifier>(_ops->first.hEvent);
+        connect(_notifier.get(), &QWinEventNotifier::activated, this, [this] { _on_read_done(); });
+        // Started from the event loop, so bytes that arrive before the first
+        // read are announced like any others.
         QMetaObject::invokeMethod(
             this, [this] { _arm(); }, Qt::QueuedConnection);
         return true;
@@ -94,16 +99,22 @@ public:
         CloseHandle(_h);
         _h = INVALID_HANDLE_VALUE;
         Ops* ops = std::exchange(_ops, nullptr);
-        const HANDLE events[] = {ops->wait.hEvent, ops->read.hEvent, ops->write.hEvent};
-        bool settled = true;
-        if (_waiting || _writing)
-            settled = WaitForMultipleObjects(3, events, TRUE, 200) != WAIT_TIMEOUT;
-        _waiting = _writing = false;
+        // Only an operation still under way signals its end; the others'
+        // events may be in either state.
+        HANDLE pending[2];
+        DWORD count = 0;
+        if (_reading)
+            pending[count++] = ops->first.hEvent;
+        if (_writing)
+            pending[count++] = ops->write.hEvent;
+        const bool settled =
+            count == 0 || WaitForMultipleObjects(count, pending, TRUE, 200) != WAIT_TIMEOUT;
+        _reading = _writing = false;
         _input.clear();
         _out.clear();
         if (!settled)
             return; // the driver still owns them: a small leak beats a write into freed memory
-        for (HANDLE e : events)
+        for (HANDLE e : {ops->first.hEvent, ops->read.hEvent, ops->write.hEvent})
             CloseHandle(e);
         delete ops;
     }
@@ -118,7 +129,9 @@ public:
             return false;
         return true;
     }
-    qint64 output_left() const override { return _out.size(); }
+    qint64 output_left() const override {
+        return _out.size() + (_writing ? _ops->sending.size() : 0);
+    }
 
     Wait wait_output(int ms) override {
         if (!_writing)
@@ -131,10 +144,13 @@ public:
         _writing = false;
         if (!GetOverlappedResult(_h, &_ops->write, &done, FALSE)) {
             _text = system_text(GetLastError());
+            _ops->sending.clear();
             _out.clear();
             return Wait::Failed;
         }
-        _out.remove(0, qsizetype(done));
+        // What did not leave goes first next time.
+        _out.prepend(_ops->sending.mid(qsizetype(done)));
+        _ops->sending.clear();
         if (!_out.isEmpty() && !_start_write())
             return Wait::Failed;
         return Wait::Progress;
@@ -151,6 +167,7 @@ public:
             GetOverlappedResult(_h, &_ops->write, &done, TRUE);
             _writing = false;
         }
+        _ops->sending.clear();
         _out.clear();
     }
 
@@ -182,12 +199,11 @@ private:
         dcb.fAbortOnError = FALSE;
         if (!SetCommState(h, &dcb))
             return false;
-        // No time-outs: a read asks only for what is already queued, and a
-        // write's time is kept by the link.
+        // No time-outs: the one-byte read waits for its byte, the reads behind
+        // it ask only for what is already queued, and a write's time is kept
+        // by the link.
         COMMTIMEOUTS t{};
         if (!SetCommTimeouts(h, &t))
-            return false;
-        if (!SetCommMask(h, EV_RXCHAR))
             return false;
         PurgeComm(h, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
         return true;
@@ -211,9 +227,12 @@ private:
 
     bool _start_write() {
         ResetEvent(_ops->write.hEvent);
+        _ops->sending = std::exchange(_out, {});
         DWORD done = 0;
-        if (WriteFile(_h, _out.constData(), DWORD(_out.size()), &done, &_ops->write)) {
-            _out.remove(0, qsizetype(done));
+        if (WriteFile(_h, _ops->sending.constData(), DWORD(_ops->sending.size()), &done,
+                      &_ops->write)) {
+            _out = _ops->sending.mid(qsizetype(done));
+            _ops->sending.clear();
             return true;
         }
         const DWORD e = GetLastError();
@@ -222,39 +241,44 @@ private:
             return true;
         }
         _text = system_text(e);
-        _out.clear();
+        _ops->sending.clear();
         return false;
     }
 
-    // Waits for the next byte; what is already queued is read first.
+    // Reads what is queued, then leaves a one-byte read waiting for more.
     void _arm() {
-        while (is_open() && !_waiting) {
+        while (is_open() && !_reading) {
             if (!_take_queued())
                 return;
-            ResetEvent(_ops->wait.hEvent);
-            _ops->mask = 0;
-            if (WaitCommEvent(_h, &_ops->mask, &_ops->wait))
-                continue; // already there: read it and wait again
+            ResetEvent(_ops->first.hEvent);
+            DWORD got = 0;
+            if (ReadFile(_h, &_ops->byte, 1, &got, &_ops->first)) {
+                if (got == 1)
+                    _input.append(_ops->byte);
+                continue; // there was a byte: take what follows it too
+            }
             const DWORD e = GetLastError();
             if (e != ERROR_IO_PENDING) {
                 _lose(e);
                 return;
             }
-            _waiting = true;
+            _reading = true;
         }
         if (!_input.isEmpty())
             Q_EMIT readable();
     }
 
-    void _on_wait_done() {
-        if (!is_open() || !_waiting)
+    void _on_read_done() {
+        if (!is_open() || !_reading)
             return;
-        _waiting = false;
-        DWORD ignored = 0;
-        if (!GetOverlappedResult(_h, &_ops->wait, &ignored, FALSE)) {
+        _reading = false;
+        DWORD got = 0;
+        if (!GetOverlappedResult(_h, &_ops->first, &got, FALSE)) {
             _lose(GetLastError());
             return;
         }
+        if (got == 1)
+            _input.append(_ops->byte);
         _arm();
     }
 
@@ -287,7 +311,6 @@ private:
 
     void _lose(DWORD e) {
         const QString reason = system_text(e);
-        _waiting = false;
         // Told from the event loop, never from inside a call of the link's.
         QMetaObject::invokeMethod(
             this, [this, reason] { Q_EMIT lost(reason); }, Qt::QueuedConnection);
@@ -296,7 +319,7 @@ private:
     HANDLE _h = INVALID_HANDLE_VALUE;
     Ops* _ops = nullptr;
     std::unique_ptr<QWinEventNotifier> _notifier;
-    bool _waiting = false;
+    bool _reading = false;
     bool _writing = false;
     QByteArray _input;
     QByteArray _out;

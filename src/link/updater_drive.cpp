@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace vlink {
 
@@ -20,13 +22,19 @@ QFileInfoList entries(const QString& dir) {
 }
 
 #ifdef Q_OS_WIN
+// The label as the volume itself reports it, asked of the drive's root: the
+// drive letter may stand for a folder of another volume (as under wine), and
+// only the root's own answer is the label the letter shows.
 std::optional<QString> find_by_label() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const QString root = QStringLiteral("%1:\\").arg(QLatin1Char(letter));
-        if (!QFileInfo(root).isDir())
+        const auto* path = reinterpret_cast<const wchar_t*>(root.utf16());
+        if (GetDriveTypeW(path) == DRIVE_NO_ROOT_DIR)
             continue;
-        const QStorageInfo volume(root);
-        if (volume.isValid() && volume.isReady() && is_updater_name(volume.name()))
+        wchar_t label[MAX_PATH + 1] = {};
+        if (GetVolumeInformationW(path, label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr,
+                                  0) &&
+            is_updater_name(QString::fromWCharArray(label)))
             return root;
     }
     return std::nullopt;

@@ -110,8 +110,9 @@ private Q_SLOTS:
         write_file(live_dev, "");
         write_file(other_dev, "");
 
+        // A process that has ended: this test program, asked only for its list.
         QProcess gone;
-        gone.start("true");
+        gone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("-functions")});
         QVERIFY(gone.waitForFinished());
         const qint64 dead_pid = gone.processId() ? gone.processId() : 0x7ffffff0;
         const qint64 me = QCoreApplication::applicationPid();

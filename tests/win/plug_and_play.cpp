@@ -2,6 +2,7 @@
 
 #include "device_events_win.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 // clang-format off
@@ -33,7 +34,12 @@ PlugAndPlay::PlugAndPlay(QString com, QString device)
 }
 
 void PlugAndPlay::_look() {
-    const bool there = QFileInfo::exists(_device);
+    // The link itself, as its folder lists it: wine cannot look through it
+    // at the terminal device it names.
+    const QFileInfo link(_device);
+    const bool there = link.dir()
+                           .entryList(QDir::AllEntries | QDir::System | QDir::Hidden)
+                           .contains(link.fileName());
     if (there == present())
         return;
     if (there) {

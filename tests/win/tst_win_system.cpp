@@ -12,21 +12,12 @@ QByteArray read_all(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Wine takes a drive's label from this file at its root.
-bool label_drive(const QString& label) {
-    QFile f(qEnvironmentVariable("VOREN_TEST_DRIVE_LABEL"));
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(label.toUtf8() + '\n') > 0;
-}
-
 } // namespace
 
 class TestWinSystem : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The drive keeps no label that could pass for the updater's in later tests.
-    void cleanupTestCase() { QFile::remove(qEnvironmentVariable("VOREN_TEST_DRIVE_LABEL")); }
-
     void presets_are_written_with_windows_line_ends() {
         presets::Preset p;
         p.name = QStringLiteral("Rig");
@@ -42,31 +33,21 @@ private Q_SLOTS:
         QVERIFY(presets::load(path) == p);
     }
 
-    // scripts/windows test maps a drive letter onto a folder whose label file
-    // it names; the label is what finds it, whatever the letter.
-    void the_updater_drive_is_found_by_its_label_data() {
-        QTest::addColumn<QString>("label");
-        QTest::addColumn<bool>("found");
-        QTest::newRow("the bootloader's label") << "VOREN" << true;
-        QTest::newRow("in lower case") << "voren" << true;
-        QTest::newRow("another drive") << "BACKUP" << false;
-        QTest::newRow("a longer name") << "VOREN2" << false;
-    }
+    // scripts/windows test gives wine two drives: one labelled BACKUP, and
+    // the updater's, labelled VOREN, whose folder exists only while the
+    // board's bootloader has it mounted. The label finds it, whatever the letter.
     void the_updater_drive_is_found_by_its_label() {
-        QFETCH(QString, label);
-        QFETCH(bool, found);
         const QString letter = qEnvironmentVariable("VOREN_TEST_DRIVE");
-        if (letter.isEmpty() || qEnvironmentVariableIsEmpty("VOREN_TEST_DRIVE_LABEL"))
-            QFAIL("VOREN_TEST_DRIVE and VOREN_TEST_DRIVE_LABEL name a mapped drive: run this "
-                  "through scripts/windows test");
-        QVERIFY(label_drive(label));
-        const std::optional<QString> drive = vlink::find_updater_drive();
-        if (found) {
-            QVERIFY(drive);
-            QCOMPARE(*drive, letter + QStringLiteral("\\"));
-        } else {
-            QCOMPARE(drive, std::optional<QString>());
-        }
+        const QString folder = qEnvironmentVariable("VOREN_TEST_DRIVE_FOLDER");
+        if (letter.isEmpty() || folder.isEmpty())
+            QFAIL("VOREN_TEST_DRIVE and VOREN_TEST_DRIVE_FOLDER name the updater's drive: run "
+                  "this through scripts/windows test");
+        QCOMPARE(vlink::find_updater_drive(), std::optional<QString>());
+        QVERIFY(QDir().mkpath(folder));
+        const std::optional<QString> found = vlink::find_updater_drive();
+        QVERIFY(QDir(folder).removeRecursively());
+        QCOMPARE(found, std::optional<QString>(letter + QStringLiteral("\\")));
+        QCOMPARE(vlink::find_updater_drive(), std::optional<QString>());
     }
 };
 

@@ -226,11 +226,6 @@ bool UpdaterImpl::mount() {
     trouble.clear();
     folder = path;
     phase = Phase::mounted;
-    // Wine reads a drive's volume label from this file at its root: a Windows
-    // program under wine, given this folder as a drive, sees the label.
-    QFile label(QDir(folder).filePath(QStringLiteral(".windows-label")));
-    if (label.open(QIODevice::WriteOnly))
-        label.write(UPDATER_FOLDER.toUtf8() + '\n');
     growing.clear();
     verdict(QStringLiteral("Copy a signed .rfu package onto this drive."));
     return true;

@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 using namespace firmware;
 
@@ -265,6 +267,9 @@ private Q_SLOTS:
     }
 
     void drive_search_skips_unlistable() {
+#ifndef Q_OS_UNIX
+        QSKIP("a folder is made unreadable through Unix permissions");
+#else
         if (::geteuid() == 0)
             QSKIP("permissions do not stop the superuser");
         QTemporaryDir tmp;
@@ -278,6 +283,7 @@ private Q_SLOTS:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                   QFileDevice::ExeOwner);
         QCOMPARE(found, root.filePath(QStringLiteral("base/user/VOREN")));
+#endif
     }
 
     // ------------------------------------------------------------ the copy
@@ -293,6 +299,9 @@ private Q_SLOTS:
         QTest::newRow("onto itself") << "drive/pkg.rfu"
                                      << "drive/pkg.rfu"
                                      << "is already there";
+#ifdef Q_OS_LINUX
+        // Folder links and files that lie about their size are made here the
+        // Linux way.
         QTest::newRow("onto itself through a link") << "drive/pkg.rfu"
                                                     << "link/pkg.rfu"
                                                     << "is already there";
@@ -300,6 +309,7 @@ private Q_SLOTS:
         QTest::newRow("source not its size") << "/proc/self/status"
                                              << "drive/status"
                                              << "only ";
+#endif
     }
     void copy() {
         QFETCH(QString, from);
