@@ -1,6 +1,7 @@
 // The link against a bare pseudo-terminal: the test plays the board byte by
 // byte, so framing, routing and the thread handoffs are seen exactly.
 #include "link.h"
+#include "link_watch.h"
 #include "pty_pair.h"
 
 #include <QtTest>
@@ -24,15 +25,6 @@ namespace {
 int seq_of(const QByteArray& line) {
     const QList<QByteArray> f = line.split(';');
     return f.size() > 1 ? f[1].toInt() : -1;
-}
-
-QString error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
 }
 
 // The board stops taking bytes (and starts again): the terminal side's

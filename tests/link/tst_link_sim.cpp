@@ -1,6 +1,7 @@
 // The link against the simulated board: whole exchanges, a board that
 // restarts or is unplugged, and the port list finding it.
 #include "link.h"
+#include "link_watch.h"
 #include "sim.h"
 
 #include <QtTest>
@@ -11,34 +12,7 @@
 
 using vlink::Link;
 
-namespace {
-
-QString error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
-
-// Counts on_closed calls and keeps the reasons.
-struct Lost {
-    std::mutex m;
-    QStringList reasons;
-    void watch(Link& link) {
-        link.on_closed = [this](const QString& why) {
-            std::lock_guard g(m);
-            reasons << why;
-        };
-    }
-    int count() {
-        std::lock_guard g(m);
-        return int(reasons.size());
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 class TestLinkSim : public QObject {
     Q_OBJECT

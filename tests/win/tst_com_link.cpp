@@ -2,6 +2,7 @@
 // exchanges, a board that stops reading, a board pulled out and put back.
 #include "ctl.h"
 #include "link.h"
+#include "link_watch.h"
 #include "sim_control.h"
 
 #include <QtTest>
@@ -14,34 +15,6 @@
 using vlink::Link;
 
 namespace {
-
-QString error_of(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    }
-    return QString();
-}
-
-struct Lost {
-    std::mutex m;
-    QStringList reasons;
-    void watch(Link& link) {
-        link.on_closed = [this](const QString& why) {
-            std::lock_guard g(m);
-            reasons << why;
-        };
-    }
-    int count() {
-        std::lock_guard g(m);
-        return int(reasons.size());
-    }
-    QString first() {
-        std::lock_guard g(m);
-        return reasons.value(0);
-    }
-};
 
 // A board that restarts comes back on the same port a moment later.
 QString open_when_back(Link& link) {
