@@ -227,8 +227,10 @@ private Q_SLOTS:
         QVERIFY(devices->built());
         QVERIFY(!devices->rows().isEmpty() || !devices->slot_rows().isEmpty());
         QCOMPARE(devices->loads(), loads);
+        // The list was asked for at connect; a page built before its answer
+        // arrives draws it when it does.
         w->select(QStringLiteral("Settings"));
-        QVERIFY(settings->row(QStringLiteral("led brightness")) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(settings->row(QStringLiteral("led brightness")) != nullptr, 10000);
         w->select(QStringLiteral("Test bench"));
         QVERIFY(live->built());
         QVERIFY(live->pad_polling());
