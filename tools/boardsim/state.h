@@ -195,7 +195,7 @@ struct Faults {
     std::map<QString, QString> refuse; // verb -> reason
     bool garbage = false;
     QString save_fail; // this save item reports unwritten
-    bool deaf = false;  // nothing the host writes is read: its writes back up
+    bool deaf = false; // nothing the host writes is read: its writes back up
 };
 
 struct State {
