@@ -6,13 +6,7 @@
 
 namespace vlink {
 
-namespace {
-
-// GUID_DEVINTERFACE_COMPORT; its own header clashes with the others.
-DEFINE_GUID(COMPORT_INTERFACE, 0x86E0D1E0L, 0x8089, 0x11D0, 0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30,
-            0x1F, 0x73);
-
-} // namespace
+namespace {} // namespace
 
 bool is_port_change(WPARAM event, const DEV_BROADCAST_HDR* header) {
     if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE)

@@ -13,6 +13,10 @@
 
 namespace vlink {
 
+// GUID_DEVINTERFACE_COMPORT, spelled out: its own header clashes with the others.
+inline constexpr GUID COMPORT_INTERFACE = {
+    0x86E0D1E0L, 0x8089, 0x11D0, {0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73}};
+
 // The window's class name, for tests that deliver a made-up event to it.
 inline constexpr wchar_t DEVICE_EVENTS_CLASS[] = L"VorenLinkDeviceEvents";
 

@@ -9,16 +9,13 @@
 #include <devguid.h>
 #include <setupapi.h>
 // clang-format on
+#include "device_events_win.h"
 
 #include <vector>
 
 namespace vlink {
 
 namespace {
-
-// GUID_DEVINTERFACE_COMPORT, spelled out: its header clashes with the others.
-DEFINE_GUID(COMPORT_INTERFACE, 0x86E0D1E0L, 0x8089, 0x11D0, 0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30,
-            0x1F, 0x73);
 
 // A registry property as text; a list of texts (hardware ids) joins with "\n".
 QString property(HDEVINFO set, SP_DEVINFO_DATA* info, DWORD which) {
@@ -60,7 +57,7 @@ QString port_name(HDEVINFO set, SP_DEVINFO_DATA* info) {
 
 QList<NativePort> native_ports() {
     QList<NativePort> out;
-    HDEVINFO set = SetupDiGetClassDevsW(&COMPORT_INTERFACE, nullptr, nullptr,
+    HDEVINFO set = SetupDiGetClassDevsW(&vlink::COMPORT_INTERFACE, nullptr, nullptr,
                                         DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return out;

@@ -13,13 +13,11 @@
 
 namespace {
 
-DEFINE_GUID(COMPORT, 0x86E0D1E0L, 0x8089, 0x11D0, 0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73);
-
 void tell_the_watch(WPARAM event) {
     DEV_BROADCAST_DEVICEINTERFACE_W b{};
     b.dbcc_size = sizeof b;
     b.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    b.dbcc_classguid = COMPORT;
+    b.dbcc_classguid = vlink::COMPORT_INTERFACE;
     if (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, vlink::DEVICE_EVENTS_CLASS, nullptr))
         SendMessageW(w, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&b));
 }

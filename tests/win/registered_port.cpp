@@ -6,14 +6,11 @@
 #include <devguid.h>
 #include <setupapi.h>
 // clang-format on
+#include "device_events_win.h"
 
 #include <vector>
 
 namespace {
-
-// GUID_DEVINTERFACE_COMPORT; its own header clashes with the others.
-DEFINE_GUID(COMPORT_INTERFACE, 0x86E0D1E0L, 0x8089, 0x11D0, 0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30,
-            0x1F, 0x73);
 
 QString failed(const char* step) {
     return QStringLiteral("%1 failed with system error %2")
@@ -69,7 +66,7 @@ RegisteredPort::RegisteredPort(const QString& port_name, const QString& hardware
         return;
     }
     _d->registered = true;
-    if (!SetupDiCreateDeviceInterfaceW(_d->set, &_d->info, &COMPORT_INTERFACE, nullptr, 0,
+    if (!SetupDiCreateDeviceInterfaceW(_d->set, &_d->info, &vlink::COMPORT_INTERFACE, nullptr, 0,
                                        nullptr)) {
         _error = failed("SetupDiCreateDeviceInterface");
         return;

@@ -14,8 +14,6 @@
 
 namespace {
 
-DEFINE_GUID(COMPORT, 0x86E0D1E0L, 0x8089, 0x11D0, 0x9C, 0xE4, 0x08, 0x00, 0x3E, 0x30, 0x1F, 0x73);
-
 DEV_BROADCAST_DEVICEINTERFACE_W interface_of(const GUID& g) {
     DEV_BROADCAST_DEVICEINTERFACE_W b{};
     b.dbcc_size = sizeof b;
@@ -64,7 +62,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(QString, what);
         QFETCH(bool, port);
-        const auto comport = interface_of(COMPORT);
+        const auto comport = interface_of(vlink::COMPORT_INTERFACE);
         const auto usb = interface_of(GUID_DEVINTERFACE_USB_DEVICE);
         const auto legacy = header_of(DBT_DEVTYP_PORT);
         const auto volume = header_of(DBT_DEVTYP_VOLUME);
@@ -85,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(events_window());
 
         // A board's arrival comes as several events: one look follows them.
-        const auto comport = interface_of(COMPORT);
+        const auto comport = interface_of(vlink::COMPORT_INTERFACE);
         const auto volume = header_of(DBT_DEVTYP_VOLUME);
         deliver(DBT_DEVICEARRIVAL, &comport);
         deliver(DBT_DEVICEARRIVAL, &comport);
