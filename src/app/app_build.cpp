@@ -1,0 +1,272 @@
+// The window's furniture: the rail, the bars, the gate, the pages' places and the keys.
+#include "app.h"
+
+#include "dpi.h"
+#include "rail.h"
+#include "theme.h"
+#include "version.h"
+#include "widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+using theme::MUTED;
+
+// Connect turns into Cancel (and a quick greeting into Disconnect) at the
+// first click, so the second click of a double-click would undo the first:
+// on these buttons it is no click at all.
+class SingleClicks : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::MouseButtonDblClick || QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+void App::_load_icons() {
+    QIcon icon;
+    for (const int size : {256, 48, 32, 16}) {
+        QPixmap pm;
+        if (!pm.load(QDir(_seams.assets_dir).filePath(QStringLiteral("voren-%1.png").arg(size))))
+            return; // one missing image: keep the toolkit's default icon
+        icon.addPixmap(pm);
+    }
+    setWindowIcon(icon);
+    // Dialogs made later take the application's icon.
+    QApplication::setWindowIcon(icon);
+}
+
+void App::_build_rail(QWidget* parent) {
+    auto* rail = new QFrame(parent);
+    theme::set_role(rail, "Rail");
+    auto* col = new QVBoxLayout(rail);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* head = new QFrame(rail);
+    theme::set_role(head, "Rail");
+    auto* hv = new QVBoxLayout(head);
+    hv->setContentsMargins(18, 18, 18, 20);
+    hv->setSpacing(0);
+    auto* logo = new QLabel(head);
+    const QPixmap pm = theme::logo(_seams.assets_dir, dpi::SCALE * devicePixelRatioF());
+    if (!pm.isNull()) {
+        logo->setPixmap(pm);
+        theme::set_role(logo, "Bar");
+    } else {
+        logo->setText(QStringLiteral("VOREN"));
+        theme::set_role(logo, "Brand");
+    }
+    logo->setObjectName(QStringLiteral("logo"));
+    logo->setAccessibleName(QStringLiteral("VOREN Link %1").arg(version::VERSION));
+    hv->addWidget(logo, 0, Qt::AlignLeft);
+    hv->addSpacing(6);
+    auto* ver = new QLabel(QStringLiteral("Link %1").arg(version::VERSION), head);
+    theme::set_role(ver, "BarMuted");
+    hv->addWidget(ver, 0, Qt::AlignLeft);
+    col->addWidget(head);
+
+    rail->setObjectName(QStringLiteral("rail"));
+    static_cast<QGridLayout*>(parent->layout())->addWidget(rail, 0, 0, 3, 1);
+}
+
+QWidget* App::_build_top_bar(QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    theme::set_role(bar, "Bar");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(22, 14, 22, 14);
+    row->setSpacing(0);
+
+    auto* lines = new QVBoxLayout();
+    lines->setSpacing(0);
+    _ident_line = new QLabel(QStringLiteral("No board"), bar);
+    theme::set_role(_ident_line, "BarTitle");
+    _ident_sub = new QLabel(QStringLiteral("Choose a port and connect"), bar);
+    theme::set_role(_ident_sub, "BarMuted");
+    lines->addWidget(_ident_line);
+    lines->addWidget(_ident_sub);
+    row->addLayout(lines);
+    row->addStretch(1);
+
+    _state_dot = new widgets::Dot(bar, MUTED);
+    _state_dot->setObjectName(QStringLiteral("state_dot"));
+    _state_dot->setAccessibleDescription(QStringLiteral("Connection state"));
+    row->addWidget(_state_dot, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    _port_box = new QComboBox(bar);
+    _port_box->setObjectName(QStringLiteral("port_box"));
+    _port_box->setEditable(false);
+    _port_box->setMinimumContentsLength(30);
+    _port_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _port_box->setAccessibleName(QStringLiteral("Serial port"));
+    _port_box->setAccessibleDescription(QStringLiteral("The port the board is on"));
+    connect(_port_box, &QComboBox::activated, this, [this] { _port_picked = true; });
+    row->addWidget(_port_box, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    _rescan_btn = new QPushButton(QStringLiteral("Rescan"), bar);
+    _rescan_btn->setObjectName(QStringLiteral("rescan"));
+    _rescan_btn->setToolTip(QStringLiteral("Look for serial ports again (F5)"));
+    _rescan_btn->setAccessibleName(QStringLiteral("Rescan"));
+    _rescan_btn->setAccessibleDescription(QStringLiteral("Looks for serial ports again (F5)"));
+    connect(_rescan_btn, &QPushButton::clicked, this, &App::refresh_ports);
+    row->addWidget(_rescan_btn, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    _connect_btn = new QPushButton(QStringLiteral("Connect"), bar);
+    _connect_btn->setObjectName(QStringLiteral("connect"));
+    theme::set_role(_connect_btn, "Accent");
+    connect(_connect_btn, &QPushButton::clicked, this, &App::toggle);
+    _connect_btn->installEventFilter(new SingleClicks(_connect_btn));
+    row->addWidget(_connect_btn, 0, Qt::AlignVCenter);
+    _set_connect_button(false);
+    return bar;
+}
+
+QWidget* App::_build_action_bar(QWidget* parent) {
+    auto* bar = new QFrame(parent);
+    theme::set_role(bar, "Bar");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(22, 12, 22, 12);
+    row->setSpacing(0);
+    _toast = new widgets::Toast(bar);
+    row->addWidget(_toast, 1);
+    row->addSpacing(12);
+    _save_btn = new QPushButton(QStringLiteral("Save"), bar);
+    _save_btn->setObjectName(QStringLiteral("save"));
+    _save_btn->setAccessibleName(QStringLiteral("Save"));
+    connect(_save_btn, &QPushButton::clicked, this, [this] { save(false); });
+    row->addWidget(_save_btn);
+    row->addSpacing(8);
+    auto* restart_btn = new QPushButton(QStringLiteral("Save and restart"), bar);
+    restart_btn->setObjectName(QStringLiteral("save_restart"));
+    restart_btn->setToolTip(QStringLiteral("Save, then restart the board so new parts bind"));
+    restart_btn->setAccessibleDescription(restart_btn->toolTip());
+    connect(restart_btn, &QPushButton::clicked, this, [this] { save(true); });
+    row->addWidget(restart_btn);
+    return bar;
+}
+
+QWidget* App::_build_gate(QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("gate"));
+    auto* outer = new QGridLayout(holder);
+    auto* card = new QFrame(holder);
+    theme::set_role(card, "Card");
+    auto* col = new QVBoxLayout(card);
+    col->setContentsMargins(34, 30, 34, 30);
+    col->setSpacing(0);
+    auto* title = new QLabel(QStringLiteral("No board connected"), card);
+    theme::set_role(title, "BarTitle");
+    col->addWidget(title);
+    col->addSpacing(8);
+    auto* note =
+        new QLabel(QStringLiteral("Plug the board in over USB and press Connect. Everything in "
+                                  "this window is read from the board itself, so there is "
+                                  "nothing to show until one answers."),
+                   card);
+    theme::set_role(note, "PanelMuted");
+    note->setWordWrap(true);
+    note->setFixedWidth(460);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    col->addWidget(note);
+    col->addSpacing(16);
+    auto* btn = new QPushButton(QStringLiteral("Connect"), card);
+    btn->setObjectName(QStringLiteral("gate_connect"));
+    btn->setAccessibleDescription(QStringLiteral("Connects to the board on the chosen port"));
+    theme::set_role(btn, "Accent");
+    connect(btn, &QPushButton::clicked, this, &App::toggle);
+    btn->installEventFilter(new SingleClicks(btn));
+    col->addWidget(btn, 0, Qt::AlignLeft);
+    outer->addWidget(card, 0, 0, Qt::AlignCenter);
+    return holder;
+}
+
+void App::_add_page(pages::Page* page) {
+    // The page shown at start is built now, and so is any page whose hooks need its widgets;
+    // the others build when first opened.
+    if (_pages.isEmpty() || !page->builds_late())
+        page->setup();
+    else
+        page->setup_later();
+    _pages.append(page);
+    _by_title.insert(page->title(), page);
+    _page_stack->addWidget(page);
+    auto* rail = findChild<QFrame*>(QStringLiteral("rail"));
+    auto* item = new RailItem(page->title(), *_theme, rail);
+    const QString keys = QStringLiteral("Ctrl+%1").arg(_pages.size());
+    item->setToolTip(QStringLiteral("%1 (%2)").arg(page->title(), keys));
+    item->setAccessibleDescription(
+        QStringLiteral("Shows the %1 page (%2)").arg(page->title(), keys));
+    connect(item, &RailItem::clicked, this, &App::select);
+    static_cast<QVBoxLayout*>(rail->layout())->addWidget(item);
+    _rail_items.append(item);
+    if (_pages.size() == 7)
+        static_cast<QVBoxLayout*>(rail->layout())->addStretch(1);
+}
+
+void App::_rail_after(const QString& title, const QString& anchor_title) {
+    RailItem* moved = nullptr;
+    RailItem* anchor = nullptr;
+    for (auto* item : _rail_items) {
+        if (item->title() == title)
+            moved = item;
+        else if (item->title() == anchor_title)
+            anchor = item;
+    }
+    if (!moved || !anchor)
+        return;
+    auto* col = static_cast<QVBoxLayout*>(moved->parentWidget()->layout());
+    col->removeWidget(moved);
+    col->insertWidget(col->indexOf(anchor) + 1, moved);
+    _rail_items.move(_rail_items.indexOf(moved), _rail_items.indexOf(anchor) + 1);
+    // Tab walks the rail as it is drawn.
+    for (int i = 1; i < _rail_items.size(); ++i)
+        setTabOrder(_rail_items[i - 1], _rail_items[i]);
+}
+
+// Widgets made after the window (a page built late, rows drawn from a load) join the end of its
+// tab chain, behind the action bar. The page in front moves its own to just after the rail each
+// time it is shown, so Tab goes rail, page, actions.
+void App::_tab_after_rail(pages::Page* page) {
+    QList<QWidget*> mine;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        // setTabOrder leaves alone a widget that never takes focus.
+        if (page->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
+            mine.append(w);
+    }
+    QWidget* prev = _rail_items.last();
+    for (QWidget* w : mine) {
+        QWidget::setTabOrder(prev, w);
+        prev = w;
+    }
+}
+
+void App::_build_shortcuts() {
+    for (int i = 0; i < _pages.size(); ++i) {
+        auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
+        connect(key, &QShortcut::activated, this, [this, i] { select(_pages.at(i)->title()); });
+    }
+    auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save_key, &QShortcut::activated, this, [this] { save(false); });
+    auto* rescan_key = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(rescan_key, &QShortcut::activated, this, [this] {
+        if (!_link.is_open() && !_attempt)
+            refresh_ports();
+    });
+}
+
+} // namespace app
