@@ -90,7 +90,7 @@ const QHash<QString, Help>& help_table() {
     return table;
 }
 
-// A slider that says when the user lets go of it: the left button released, or any key.
+// A slider that says when the user lets go of it: the left button released, or a key that moves it.
 class Slider : public QSlider {
 public:
     Slider(QWidget* parent, std::function<void()> released)
@@ -105,11 +105,30 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override {
         QSlider::keyReleaseEvent(e);
         // A held key repeats its release; only the real one settles, or each repeat would send.
-        if (!e->isAutoRepeat())
+        // Tab lands here still down, and a modifier may come up here: neither moved the slider,
+        // and settling on them would write the setting and mark it unsaved.
+        if (!e->isAutoRepeat() && moves(e->key()))
             _released();
     }
 
 private:
+    // The keys QAbstractSlider steps on.
+    static bool moves(int key) {
+        switch (key) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     std::function<void()> _released;
 };
 

@@ -206,6 +206,20 @@ private Q_SLOTS:
         QVERIFY(sim->received().mid(before).filter(QStringLiteral("cfg.set")).isEmpty());
     }
 
+    void keys_that_do_not_move_the_slider_send_nothing() {
+        // Tabbing onto the slider hands it Tab's release; a shortcut's modifier comes up there.
+        loaded();
+        QSlider* slider = row("led brightness")->slider();
+        const auto before = sim->received().size();
+        for (const auto key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Shift, Qt::Key_Control,
+                               Qt::Key_Alt, Qt::Key_Space, Qt::Key_A})
+            QTest::keyRelease(slider, key);
+        QTest::qWait(200);
+        QVERIFY(sim->received().mid(before).filter(QStringLiteral("cfg.set")).isEmpty());
+        QVERIFY(!w->isWindowModified());
+        QCOMPARE(slider->value(), 2);
+    }
+
     void refusal_restores_the_confirmed_value() {
         loaded();
         // The service rows exist while their holder is hidden.
