@@ -177,6 +177,7 @@ QSlider::handle:horizontal {
     background: {panel}; border: {px:1} solid {muted}; width: {px:30}; margin: -{px:7} 0;
 }
 QSlider::handle:horizontal:hover { border-color: {text}; }
+QSlider::handle:horizontal:focus { border-color: {accent}; }
 QSlider::handle:horizontal:disabled { border-color: {border}; }
 
 QScrollArea { background: {bg}; border: none; }

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void label_roles();
     void set_role_repolishes();
     void frame_roles();
+    void slider_shows_its_focus();
 
     void dot_colour_data();
     void dot_colour();
@@ -154,6 +155,32 @@ void TestWidgets::frame_roles() {
     theme::set_role(&plain, "Bar");
     plain.setGeometry(0, 0, 20, 20);
     QCOMPARE(plain.grab().toImage().pixelColor(10, 10).rgb(), QColor(theme::DARK["panel"]).rgb());
+}
+
+void TestWidgets::slider_shows_its_focus() {
+    // With the keyboard alone, the handle is the only sign of where the arrows will act.
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("before"), &window);
+    auto* slider = new QSlider(Qt::Horizontal, &window);
+    slider->setRange(0, 4);
+    slider->setFixedWidth(200);
+    col->addWidget(before);
+    col->addWidget(slider);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The handle sits at the left end, its border one pixel in, past the groove's.
+    const auto edge = [slider] {
+        const QImage img = slider->grab().toImage();
+        return img.pixelColor(1, img.height() / 2).rgb();
+    };
+    before->setFocus();
+    QTRY_VERIFY(before->hasFocus());
+    QCOMPARE(edge(), QColor(theme::DARK["muted"]).rgb());
+    QTest::keyClick(before, Qt::Key_Tab);
+    QTRY_VERIFY(slider->hasFocus());
+    QCOMPARE(edge(), QColor(theme::DARK["accent"]).rgb());
 }
 
 void TestWidgets::dot_colour_data() {
