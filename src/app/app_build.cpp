@@ -36,6 +36,15 @@ public:
         return event->type() == QEvent::MouseButtonDblClick || QObject::eventFilter(watched, event);
     }
 };
+
+// The top and the action bar: a `Bar` frame with one row, 22 design pixels in from each side.
+QHBoxLayout* bar_row(QFrame* bar, int vpad) {
+    theme::set_role(bar, "Bar");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(22, vpad, 22, vpad);
+    row->setSpacing(0);
+    return row;
+}
 } // namespace
 
 void App::_load_icons() {
@@ -87,10 +96,7 @@ void App::_build_rail(QWidget* parent) {
 
 QWidget* App::_build_top_bar(QWidget* parent) {
     auto* bar = new QFrame(parent);
-    theme::set_role(bar, "Bar");
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(22, 14, 22, 14);
-    row->setSpacing(0);
+    auto* row = bar_row(bar, 14);
 
     auto* lines = new QVBoxLayout();
     lines->setSpacing(0);
@@ -138,10 +144,7 @@ QWidget* App::_build_top_bar(QWidget* parent) {
 
 QWidget* App::_build_action_bar(QWidget* parent) {
     auto* bar = new QFrame(parent);
-    theme::set_role(bar, "Bar");
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(22, 12, 22, 12);
-    row->setSpacing(0);
+    auto* row = bar_row(bar, 12);
     _toast = new widgets::Toast(bar);
     row->addWidget(_toast, 1);
     row->addSpacing(12);

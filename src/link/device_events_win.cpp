@@ -1,12 +1,6 @@
-// clang-format off
-// Before any header that declares a GUID, so the one below is defined here.
-#include <initguid.h>
 #include "device_events_win.h"
-// clang-format on
 
 namespace vlink {
-
-namespace {} // namespace
 
 bool is_port_change(WPARAM event, const DEV_BROADCAST_HDR* header) {
     if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE)

@@ -4,9 +4,7 @@
 #include "native_ports.h"
 
 // clang-format off
-#include <initguid.h>
 #include <windows.h>
-#include <devguid.h>
 #include <setupapi.h>
 // clang-format on
 #include "device_events_win.h"
@@ -57,7 +55,7 @@ QString port_name(HDEVINFO set, SP_DEVINFO_DATA* info) {
 
 QList<NativePort> native_ports() {
     QList<NativePort> out;
-    HDEVINFO set = SetupDiGetClassDevsW(&vlink::COMPORT_INTERFACE, nullptr, nullptr,
+    HDEVINFO set = SetupDiGetClassDevsW(&COMPORT_INTERFACE, nullptr, nullptr,
                                         DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return out;

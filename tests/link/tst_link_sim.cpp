@@ -12,8 +12,6 @@
 
 using vlink::Link;
 
-namespace {} // namespace
-
 class TestLinkSim : public QObject {
     Q_OBJECT
 

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 // clang-format off
-#include <initguid.h>
 #include <windows.h>
 #include <dbt.h>
 // clang-format on
