@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
 
     // The window's idle loop is the main thread's; the watch lives there.
     const long long bare = event_loop_switches();
-    auto watch = vlink::system_port_watch();
+    auto watch = vport::system_port_watch();
     watch->start();
     const long long watched = event_loop_switches();
     std::printf("\nMain thread's context switches over %d s of an idle event loop:\n", IDLE_S);

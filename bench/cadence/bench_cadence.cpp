@@ -27,9 +27,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct OnePort : vlink::PortSource {
+struct OnePort : vport::PortSource {
     explicit OnePort(QString device) : device(std::move(device)) {}
-    QList<vlink::PortInfo> ports() const override {
+    QList<vport::PortInfo> ports() const override {
         return {{device, QStringLiteral("VOREN One (simulated)"), true}};
     }
     QString device;
@@ -77,7 +77,7 @@ Figures one_run(int seconds) {
     OnePort ports(sim.device());
     app::Seams seams;
     seams.ports = &ports;
-    seams.settings = vlink::ToolSettings{};
+    seams.settings = vsettings::ToolSettings{};
     app::App w(seams);
     w.show();
     w.connect_board();

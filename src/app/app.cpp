@@ -53,9 +53,10 @@ App::App(Seams seams) : _seams(std::move(seams)) {
         _own_dialogs = std::make_unique<pages::QtDialogs>();
         _dialogs = _own_dialogs.get();
     }
-    _port_source = _seams.ports ? _seams.ports : &vlink::system_ports();
-    _settings = _seams.settings ? *_seams.settings
-                                : vlink::ToolSettings::load(vlink::ToolSettings::default_path());
+    _port_source = _seams.ports ? _seams.ports : &vport::system_ports();
+    _settings = _seams.settings
+                    ? *_seams.settings
+                    : vsettings::ToolSettings::load(vsettings::ToolSettings::default_path());
     if (_seams.assets_dir.isEmpty())
         _seams.assets_dir = default_assets_dir();
 
@@ -174,17 +175,17 @@ void App::set_port_var(const QString& text) {
     _port_picked = true;
 }
 
-QList<vlink::PortInfo> App::scan_ports() const {
-    return vlink::scan_ports(*_port_source);
+QList<vport::PortInfo> App::scan_ports() const {
+    return vport::scan_ports(*_port_source);
 }
 
 void App::refresh_ports() {
     list_ports(true);
 }
 
-void App::list_ports(bool tell, std::optional<QList<vlink::PortInfo>> scanned) {
+void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     const QString previous = _chosen_device();
-    _ports = scanned ? std::move(*scanned) : vlink::scan_ports(*_port_source);
+    _ports = scanned ? std::move(*scanned) : vport::scan_ports(*_port_source);
     _port_box->clear();
     for (const auto& p : _ports)
         _port_box->addItem(p.text());

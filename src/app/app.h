@@ -50,12 +50,12 @@ inline constexpr int RELEASE_WAIT_MS = 250;
 // What tests replace: the boxes and file dialogs, the port enumeration, the
 // watch on the ports and the tool's settings.
 struct Seams {
-    pages::Dialogs* dialogs = nullptr;           // null: real Qt dialogs
-    const vlink::PortSource* ports = nullptr;    // null: the system's ports
-    vlink::PortWatch* port_watch = nullptr;      // null: the system's device events
-    int reconnect_wait_ms = 0;                   // 0: RECONNECT_WAIT_S
-    std::optional<vlink::ToolSettings> settings; // absent: read the INI file
-    QString assets_dir;                          // empty: beside the program
+    pages::Dialogs* dialogs = nullptr;              // null: real Qt dialogs
+    const vport::PortSource* ports = nullptr;        // null: the system's ports
+    vport::PortWatch* port_watch = nullptr;          // null: the system's device events
+    int reconnect_wait_ms = 0;                      // 0: RECONNECT_WAIT_S
+    std::optional<vsettings::ToolSettings> settings; // absent: read the INI file
+    QString assets_dir;                             // empty: beside the program
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -71,9 +71,9 @@ public:
     const std::optional<ctl::Identity>& identity() const override { return _identity; }
     void say(const QString& text, const QString& kind = QStringLiteral("muted")) override;
 
-    QList<vlink::PortInfo> scan_ports() const override;
+    QList<vport::PortInfo> scan_ports() const override;
     QString catalogue() const override { return _settings.catalogue; }
-    vlink::ToolSettings tool_settings() const override { return _settings; }
+    vsettings::ToolSettings tool_settings() const override { return _settings; }
     QStringList message_history() const override;
     void changed(const QString& what) override;
     bool settle_unsaved(std::function<void()> go_on) override;
@@ -94,14 +94,14 @@ public:
     // Fills the port box from a fresh scan, keeping the chosen device; `tell`
     // also says what was found (refresh_ports is list_ports(true)). A caller
     // that has just scanned passes its list, so the ports are not read twice.
-    void list_ports(bool tell, std::optional<QList<vlink::PortInfo>> scanned = std::nullopt);
+    void list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned = std::nullopt);
     void select(const QString& title);
 
     theme::Theme& theme() { return *_theme; }
     QWidget* pages_host() const { return _pages_host; }
     QString port_var() const override;
     void set_port_var(const QString& text) override;
-    const QList<vlink::PortInfo>& port_list() const { return _ports; }
+    const QList<vport::PortInfo>& port_list() const { return _ports; }
     // Built, whether or not it has been shown yet.
     pages::Page* page(const QString& title) const {
         pages::Page* p = _by_title.value(title);
@@ -159,8 +159,8 @@ private:
     Seams _seams;
     std::unique_ptr<pages::Dialogs> _own_dialogs;
     pages::Dialogs* _dialogs = nullptr;
-    const vlink::PortSource* _port_source = nullptr;
-    vlink::ToolSettings _settings;
+    const vport::PortSource* _port_source = nullptr;
+    vsettings::ToolSettings _settings;
     std::unique_ptr<theme::Theme> _theme;
     vlink::Link _link;
     std::unique_ptr<vlink::Worker> _worker;
@@ -171,7 +171,7 @@ private:
     QList<RailItem*> _rail_items;
     pages::Page* _front = nullptr;
     QTimer* _io_timer = nullptr;
-    QList<vlink::PortInfo> _ports;
+    QList<vport::PortInfo> _ports;
     bool _quitting = false;
     // Bumped at every connect and disconnect so late timers and results of an
     // earlier connection change nothing. Read by the link's reader thread too.

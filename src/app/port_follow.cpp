@@ -9,14 +9,14 @@ namespace app {
 
 namespace {
 
-QStringList devices(const QList<vlink::PortInfo>& ports) {
+QStringList devices(const QList<vport::PortInfo>& ports) {
     QStringList out;
     for (const auto& p : ports)
         out.append(p.device);
     return out;
 }
 
-QStringList texts(const QList<vlink::PortInfo>& ports) {
+QStringList texts(const QList<vport::PortInfo>& ports) {
     QStringList out;
     for (const auto& p : ports)
         out.append(p.text());
@@ -25,14 +25,14 @@ QStringList texts(const QList<vlink::PortInfo>& ports) {
 
 } // namespace
 
-PortFollow::PortFollow(App& app, vlink::PortWatch* watch, bool auto_connect, int wait_ms)
+PortFollow::PortFollow(App& app, vport::PortWatch* watch, bool auto_connect, int wait_ms)
     : QObject(&app), _app(app), _auto(auto_connect) {
     if (!watch) {
-        _own = vlink::system_port_watch();
+        _own = vport::system_port_watch();
         watch = _own.get();
     }
     _watch = watch;
-    connect(_watch, &vlink::PortWatch::changed, this, &PortFollow::_look);
+    connect(_watch, &vport::PortWatch::changed, this, &PortFollow::_look);
     _deadline = new QTimer(this);
     _deadline->setSingleShot(true);
     _deadline->setInterval(wait_ms > 0 ? wait_ms : RECONNECT_WAIT_S * 1000);
@@ -55,7 +55,7 @@ void PortFollow::started() {
     _follow(true);
     if (!_auto)
         return;
-    QList<vlink::PortInfo> ours;
+    QList<vport::PortInfo> ours;
     for (const auto& p : _app.port_list()) {
         if (p.ours)
             ours.append(p);
@@ -139,7 +139,7 @@ void PortFollow::_look() {
     if (!_following || _app.link().is_open())
         return;
     const auto now = _app.scan_ports();
-    QList<vlink::PortInfo> appeared;
+    QList<vport::PortInfo> appeared;
     for (const auto& p : now) {
         if (!_known.contains(p.device))
             appeared.append(p);
@@ -166,7 +166,7 @@ void PortFollow::_look() {
     }
 }
 
-void PortFollow::_connect_to(const vlink::PortInfo& port, Why why) {
+void PortFollow::_connect_to(const vport::PortInfo& port, Why why) {
     if (_app.connecting() || _app.identity())
         return;
     // As the update does when its board is back: list, choose, connect.

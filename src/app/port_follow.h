@@ -27,7 +27,7 @@ class PortFollow : public QObject {
     Q_OBJECT
 public:
     // `watch` null: the system's. `wait_ms` 0: RECONNECT_WAIT_S.
-    PortFollow(App& app, vlink::PortWatch* watch, bool auto_connect, int wait_ms);
+    PortFollow(App& app, vport::PortWatch* watch, bool auto_connect, int wait_ms);
     ~PortFollow() override;
 
     // The window's lifecycle, told as it happens.
@@ -50,13 +50,13 @@ private:
 
     void _follow(bool on);
     void _look();
-    void _connect_to(const vlink::PortInfo& port, Why why);
+    void _connect_to(const vport::PortInfo& port, Why why);
     void _give_up();
     void _end_wait();
 
     App& _app;
-    std::unique_ptr<vlink::PortWatch> _own;
-    vlink::PortWatch* _watch = nullptr;
+    std::unique_ptr<vport::PortWatch> _own;
+    vport::PortWatch* _watch = nullptr;
     bool _auto = false;
     bool _following = false;
     // The devices listed at the last look: a board not among them appeared.

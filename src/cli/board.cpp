@@ -8,8 +8,8 @@ namespace cli {
 QString choose_port(const QString& port) {
     if (!port.isEmpty())
         return port;
-    QList<vlink::PortInfo> ours;
-    for (const auto& p : vlink::scan_ports()) {
+    QList<vport::PortInfo> ours;
+    for (const auto& p : vport::scan_ports()) {
         if (p.ours)
             ours.append(p);
     }
@@ -28,7 +28,8 @@ QString choose_port(const QString& port) {
 Board::Board(const Context& context)
     : _device(choose_port(context.port)), _timeout(context.timeout) {
     // The window's handover line, so what the traffic record withholds is the same here.
-    _link.set_handover(vlink::ToolSettings::load(vlink::ToolSettings::default_path()).handover);
+    _link.set_handover(
+        vsettings::ToolSettings::load(vsettings::ToolSettings::default_path()).handover);
     // The link's own reader ends when the port fails; closing the link here
     // answers a waiting request at once instead of after its whole wait.
     _link.on_closed = [this](const QString& why) {

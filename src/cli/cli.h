@@ -6,6 +6,7 @@
 
 #include "ctl.h"
 #include "link.h"
+#include "ports.h"
 #include "session.h"
 
 #include <QCommandLineOption>

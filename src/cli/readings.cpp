@@ -60,7 +60,7 @@ QString status_text(const ctl::Rows& rows) {
 }
 
 int ports(Context& c) {
-    const auto list = vlink::scan_ports();
+    const auto list = vport::scan_ports();
     if (c.json) {
         Json a = Json::array();
         for (const auto& p : list)

@@ -33,7 +33,7 @@ int report(Context& c) {
     presets::Json doc;
     if (board) {
         in.device = board->device();
-        for (const auto& p : vlink::scan_ports())
+        for (const auto& p : vport::scan_ports())
             if (p.device == in.device)
                 in.description = p.description;
         doc = presets::gather_report(board->link(), in);
@@ -45,7 +45,8 @@ int report(Context& c) {
     } else {
         in.device = c.port;
         vlink::Link none;
-        none.set_handover(vlink::ToolSettings::load(vlink::ToolSettings::default_path()).handover);
+        none.set_handover(
+            vsettings::ToolSettings::load(vsettings::ToolSettings::default_path()).handover);
         doc = presets::gather_report(none, in);
         doc["port"]["error"] = s(no_board);
         try {

@@ -51,8 +51,8 @@ QList<QCommandLineOption> source_options() {
                                QStringLiteral("FILE"))};
 }
 
-vlink::ToolSettings settings_for(const Context& c) {
-    auto settings = vlink::ToolSettings::load(vlink::ToolSettings::default_path());
+vsettings::ToolSettings settings_for(const Context& c) {
+    auto settings = vsettings::ToolSettings::load(vsettings::ToolSettings::default_path());
     if (c.is_set(CATALOGUE)) {
         settings.catalogue = c.value(CATALOGUE);
         settings.catalogue_ca.clear();
@@ -189,16 +189,17 @@ int update(Context& c) {
     Interrupt ctrl_c;
 
     firmware::Seams seams;
-    const QString base = vlink::ToolSettings::load(vlink::ToolSettings::default_path()).drive_base;
+    const QString base =
+        vsettings::ToolSettings::load(vsettings::ToolSettings::default_path()).drive_base;
     if (c.is_set(QStringLiteral("drive-base")))
         seams.drive_bases = c.parser->values(QStringLiteral("drive-base"));
     else if (!base.isEmpty())
-        seams.drive_bases = QStringList{base} + vlink::updater_bases();
+        seams.drive_bases = QStringList{base} + firmware::updater_bases();
 
     // The board is asked only when its updater is not mounted already (its
     // button held while plugging it in, or an update that stopped half-way).
-    const auto mounted = seams.drive_bases ? vlink::find_updater_drive(*seams.drive_bases)
-                                           : vlink::find_updater_drive();
+    const auto mounted = seams.drive_bases ? firmware::find_updater_drive(*seams.drive_bases)
+                                           : firmware::find_updater_drive();
     std::optional<Board> board;
     vlink::Link own_link;
     if (!mounted)
@@ -268,7 +269,7 @@ int update(Context& c) {
         return true;
     };
     hooks.disconnect = [&] { vlink::leave(link); };
-    hooks.board_back = [&](const vlink::PortInfo& port) {
+    hooks.board_back = [&](const vport::PortInfo& port) {
         try {
             const vlink::Greeting g = vlink::greet(link, port.device, c.timeout);
             after = g.identity.image;

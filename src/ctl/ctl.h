@@ -19,6 +19,9 @@ inline constexpr int REQ_MAX = 160;
 inline constexpr int SEQ_MAX = 9999;
 inline constexpr int PROTO_MAJOR = 1;
 inline constexpr int PROTO_MINOR = 0;
+// The line that hands the stream to the board's shell, unless the tool's
+// settings name another.
+inline const QString DEFAULT_HANDOVER = QStringLiteral("K7ZU_WO_TRB");
 
 // Io flag bits.
 inline constexpr int F_12V = 1;

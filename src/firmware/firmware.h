@@ -11,7 +11,7 @@
 //   vlink::Link link;                   // link.open(port) when a board is there
 //
 //   // The catalogue and a download (blocking; run them on the worker from a window):
-//   auto settings = vlink::ToolSettings::load(vlink::ToolSettings::default_path());
+//   auto settings = vsettings::ToolSettings::load(vsettings::ToolSettings::default_path());
 //   auto source = firmware::open_source(settings.catalogue, settings.catalogue_ca);
 //   auto releases = source->releases({});
 //   auto pick = firmware::offer(releases, board_image);      // .pick, .blocked
@@ -23,7 +23,7 @@
 //   hooks.say = [](const QString& text, const QString& kind) { print(text); };
 //   hooks.confirm = [] { return true; };                         // or ask on the terminal
 //   hooks.disconnect = [&] { link.close(); };
-//   hooks.board_back = [&](const vlink::PortInfo& p) { link.open(p.device); ...hello...;
+//   hooks.board_back = [&](const vport::PortInfo& p) { link.open(p.device); ...hello...;
 //                                                      seq.connected(identity.image); };
 //   firmware::Sequence seq(link, worker, hooks);
 //   seq.connected(image, serial);     // when a board is connected, so the end can compare

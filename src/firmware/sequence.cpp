@@ -163,8 +163,8 @@ void Sequence::disconnected() {
 // ---------------------------------------------------------------- the drive
 
 std::optional<QString> Sequence::find() const {
-    return _seams.drive_bases ? vlink::find_updater_drive(*_seams.drive_bases)
-                              : vlink::find_updater_drive();
+    return _seams.drive_bases ? firmware::find_updater_drive(*_seams.drive_bases)
+                              : firmware::find_updater_drive();
 }
 
 std::optional<QString> Sequence::look() {
@@ -454,8 +454,8 @@ void Sequence::_wait_for_port() {
 void Sequence::_poll_port() {
     if (_watch != WATCH_PORT)
         return;
-    QList<vlink::PortInfo> ours;
-    for (const auto& p : _hooks.scan_ports ? _hooks.scan_ports() : vlink::scan_ports())
+    QList<vport::PortInfo> ours;
+    for (const auto& p : _hooks.scan_ports ? _hooks.scan_ports() : vport::scan_ports())
         if (p.ours)
             ours.append(p);
     if (!ours.isEmpty()) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "link.h"
+#include "ports.h"
 #include "presets.h"
 #include "worker.h"
 
@@ -71,11 +72,11 @@ struct Hooks {
     std::function<void(const QString& path, const presets::Preset& rig)> rig_differs;
     // Let go of the board's port (the `dfu` answer's follow-up).
     std::function<void()> disconnect;
-    // The machine's serial ports now; empty: `vlink::scan_ports()`.
-    std::function<QList<vlink::PortInfo>()> scan_ports;
+    // The machine's serial ports now; empty: `vport::scan_ports()`.
+    std::function<QList<vport::PortInfo>()> scan_ports;
     // The board is back on this port: connect to it. The connection's
     // identity is then passed to `connected`.
-    std::function<void(const vlink::PortInfo& port)> board_back;
+    std::function<void(const vport::PortInfo& port)> board_back;
     // How a failed `dfu` job is reported, taken when it is asked; empty: its
     // first line as "bad".
     std::function<vlink::Fail()> fail_report;

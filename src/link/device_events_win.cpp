@@ -1,6 +1,6 @@
 #include "device_events_win.h"
 
-namespace vlink {
+namespace vport {
 
 bool is_port_change(WPARAM event, const DEV_BROADCAST_HDR* header) {
     if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE)
@@ -57,4 +57,4 @@ LRESULT CALLBACK DeviceEvents::_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
     return DefWindowProcW(hwnd, msg, wparam, lparam);
 }
 
-} // namespace vlink
+} // namespace vport

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace vlink {
+namespace vport {
 
 // GUID_DEVINTERFACE_COMPORT, spelled out: its own header clashes with the others.
 inline constexpr GUID COMPORT_INTERFACE = {
@@ -43,4 +43,4 @@ private:
 // is the message's DEV_BROADCAST_HDR, or null.
 bool is_port_change(WPARAM event, const DEV_BROADCAST_HDR* header);
 
-} // namespace vlink
+} // namespace vport

@@ -6,22 +6,6 @@
 
 namespace vlink {
 
-namespace {
-
-QString busy_text(const QString& device) {
-    return device + QStringLiteral(" is open in another program.\n\nSimHub holds the port while "
-                                   "its device is connected — stop it there (or close SimHub) "
-                                   "and try again.");
-}
-
-QString not_allowed_text(const QString& device) {
-    return QStringLiteral("You are not allowed to open ") + device +
-           QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG "
-                          "dialout $USER), then log out and back in.");
-}
-
-} // namespace
-
 void Session::refuse_writes(const QString& reason) {
     std::deque<WriteJob> left;
     {
@@ -77,14 +61,14 @@ std::optional<QString> Session::write(const QByteArray& bytes, Out out) {
 }
 
 void IoThread::run() {
-    std::unique_ptr<SerialPort> port = make_serial_port();
-    if (!port->open(_s->device)) {
-        _s->not_allowed = port->open_fault() == SerialPort::OpenFault::NotAllowed;
+    std::unique_ptr<vport::SerialPort> serial = vport::make_serial_port();
+    if (!serial->open(_s->device)) {
+        _s->open_fault = serial->open_fault();
         _s->opened.set_value(false);
         return;
     }
     {
-        IoPort io(_s, port.get());
+        IoPort io(_s, serial.get());
         {
             std::lock_guard g(_s->m);
             _s->accepting = true;
@@ -97,12 +81,12 @@ void IoThread::run() {
         if (io.in_console_session())
             _s->d->traffic.console(false);
     }
-    port->close();
+    serial->close();
 }
 
-IoPort::IoPort(Session* s, SerialPort* port) : _s(s), _port(port) {
-    connect(_port, &SerialPort::readable, this, &IoPort::_on_ready_read);
-    connect(_port, &SerialPort::lost, this, &IoPort::_on_lost);
+IoPort::IoPort(Session* s, vport::SerialPort* port) : _s(s), _port(port) {
+    connect(_port, &vport::SerialPort::readable, this, &IoPort::_on_ready_read);
+    connect(_port, &vport::SerialPort::lost, this, &IoPort::_on_lost);
 }
 
 std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled) {
@@ -133,14 +117,14 @@ std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled)
             return WRITE_TIMED_OUT;
         }
         switch (_port->wait_output(int(std::min<qint64>(left, STOP_CHECK_MS)))) {
-        case SerialPort::Wait::TimedOut:
+        case vport::SerialPort::Wait::TimedOut:
             continue; // one slice ran out; the deadline decides
-        case SerialPort::Wait::Failed: {
+        case vport::SerialPort::Wait::Failed: {
             const QString text = _port->error_text();
             _port->clear_output();
             return text.isEmpty() ? NOT_CONNECTED : text;
         }
-        case SerialPort::Wait::Progress:
+        case vport::SerialPort::Wait::Progress:
             break;
         }
     }
@@ -292,7 +276,7 @@ void Link::open(const QString& device) {
     s->thread.start();
     if (!opened.get()) {
         s->thread.wait();
-        throw Busy(s->not_allowed ? not_allowed_text(device) : busy_text(device));
+        throw Busy(vport::refusal_text(device, s->open_fault));
     }
     {
         std::lock_guard g(_d->sm);

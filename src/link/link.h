@@ -6,7 +6,6 @@
 #include "traffic.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -20,8 +19,6 @@
 // <atomic>, and a namespace may not share a name with it.
 namespace vlink {
 
-inline constexpr int USB_VID = 1155;
-inline constexpr int USB_PID = 22336;
 inline constexpr double DEFAULT_TIMEOUT = 3.0;
 inline constexpr int WRITE_TIMEOUT_MS = 2000;
 inline constexpr int CLOSE_WAIT_MS = 1000;
@@ -29,7 +26,6 @@ inline constexpr int CLOSE_WAIT_MS = 1000;
 // its port before trying anyway.
 inline constexpr int RELEASE_WAIT_MS = 2000;
 inline constexpr int LINE_MAX_BYTES = 4096;
-inline const QString DEFAULT_HANDOVER = QStringLiteral("K7ZU_WO_TRB");
 
 class LinkError : public std::runtime_error {
 public:
@@ -49,30 +45,6 @@ void note(const QString& text) noexcept;
 // An error as the diagnostic line shows it: "{kind}: {text}", the kind being
 // the exception's type name.
 QString describe(const std::exception& e);
-
-struct PortInfo {
-    QString device;
-    QString description;
-    bool ours = false;
-    QString text() const; // "{device}  —  {description}" (+ "  ★")
-};
-
-// Where ports come from; tests answer it so real ports of the test machine
-// do not leak in.
-struct PortSource {
-    virtual ~PortSource() = default;
-    virtual QList<PortInfo> ports() const = 0;
-};
-// QtSerialPort's ports plus simulated boards announced in the runtime folder.
-const PortSource& system_ports();
-// Sorted as the window lists them: the board's ports first, each group by
-// device name compared as plain text.
-QList<PortInfo> scan_ports(const PortSource& source = system_ports());
-// The folder where simulated boards announce themselves.
-QString announce_dir();
-// Boards announced in `dir` whose file reads, whose process is alive and
-// whose device exists; unsorted.
-QList<PortInfo> announced_ports(const QString& dir = announce_dir());
 
 // A hook set by the owner and called on the I/O thread. Setting and calling
 // are safe from any thread.

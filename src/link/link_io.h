@@ -103,12 +103,12 @@ class Session;
 
 class LinkImpl {
 public:
-    explicit LinkImpl(Link* q) : q(q) { withhold(DEFAULT_HANDOVER); }
+    explicit LinkImpl(Link* q) : q(q) { withhold(ctl::DEFAULT_HANDOVER); }
 
     // The factory line stays withheld beside a configured one: boards that
     // still take it are out there.
     void withhold(const QString& handover) {
-        traffic.set_withheld({handover.toUtf8(), DEFAULT_HANDOVER.toUtf8()});
+        traffic.set_withheld({handover.toUtf8(), ctl::DEFAULT_HANDOVER.toUtf8()});
     }
 
     std::shared_ptr<Session> current() {
@@ -136,7 +136,7 @@ public:
     std::vector<std::shared_ptr<Session>> retired;
 
     mutable std::mutex hm;
-    QString handover = DEFAULT_HANDOVER;
+    QString handover = ctl::DEFAULT_HANDOVER;
 
     // Written only on the I/O thread.
     Traffic traffic;
@@ -148,7 +148,7 @@ class IoThread;
 // itself is created by the thread's run().
 class IoPort : public QObject {
 public:
-    IoPort(Session* s, SerialPort* port);
+    IoPort(Session* s, vport::SerialPort* port);
     // Writes and waits for the bytes to leave, at most WRITE_TIMEOUT_MS;
     // `stalled` says the time ran out (the bytes are then discarded).
     std::optional<QString> write_now(const QByteArray& bytes, bool* stalled = nullptr);
@@ -167,7 +167,7 @@ private:
     void _assemble(const QByteArray& chunk);
 
     Session* _s;
-    SerialPort* _port;
+    vport::SerialPort* _port;
     QByteArray _buffer;
     QStringDecoder _console_text{QStringDecoder::Utf8};
     // A write ran out of time after part of it may have gone: the board may
@@ -223,7 +223,7 @@ public:
     IoThread thread;
     std::promise<bool> opened;
     // Why it did not open (set before `opened`): the user may not open it.
-    bool not_allowed = false;
+    vport::SerialPort::OpenFault open_fault = vport::SerialPort::OpenFault::None;
     std::atomic<bool> stopping{false};
     std::atomic<bool> held{false};
 

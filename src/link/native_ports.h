@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vlink {
+namespace vport {
 
 struct NativePort {
     QString device;      // what open() takes: /dev/ttyACM0, COM7
@@ -26,4 +26,4 @@ struct UsbIds {
 };
 UsbIds usb_ids_from_hardware_id(const QString& id);
 
-} // namespace vlink
+} // namespace vport

@@ -13,7 +13,7 @@
 #include "device_events_win.h"
 #endif
 
-namespace vlink {
+namespace vport {
 
 namespace {
 
@@ -142,4 +142,4 @@ std::unique_ptr<PortWatch> system_port_watch(const QString& announce, QObject* p
     return std::make_unique<SystemWatch>(announce, parent);
 }
 
-} // namespace vlink
+} // namespace vport

@@ -3,14 +3,14 @@
 // nothing about what changed; the owner scans again and compares.
 #pragma once
 
-#include "link.h"
+#include "ports.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
-namespace vlink {
+namespace vport {
 
 // How long a burst of device events may go on before one `changed` reports
 // it: a board's tty, a rename over an announcement and the like come in twos
@@ -40,4 +40,4 @@ Q_SIGNALS:
 std::unique_ptr<PortWatch> system_port_watch(const QString& announce = announce_dir(),
                                              QObject* parent = nullptr);
 
-} // namespace vlink
+} // namespace vport

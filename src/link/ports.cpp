@@ -1,4 +1,4 @@
-#include "link.h"
+#include "ports.h"
 #include "native_ports.h"
 
 #include <QDir>
@@ -21,7 +21,7 @@
 #include <windows.h>
 #endif
 
-namespace vlink {
+namespace vport {
 
 namespace {
 
@@ -163,4 +163,4 @@ QList<PortInfo> scan_ports(const PortSource& source) {
     return list;
 }
 
-} // namespace vlink
+} // namespace vport

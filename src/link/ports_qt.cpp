@@ -3,7 +3,7 @@
 
 #include <QSerialPortInfo>
 
-namespace vlink {
+namespace vport {
 
 QList<NativePort> native_ports() {
     QList<NativePort> out;
@@ -20,4 +20,4 @@ QList<NativePort> native_ports() {
     return out;
 }
 
-} // namespace vlink
+} // namespace vport

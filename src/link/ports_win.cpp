@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace vlink {
+namespace vport {
 
 namespace {
 
@@ -78,4 +78,4 @@ QList<NativePort> native_ports() {
     return out;
 }
 
-} // namespace vlink
+} // namespace vport

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace vlink {
+namespace vport {
 
 class SerialPort : public QObject {
     Q_OBJECT
@@ -60,4 +60,8 @@ Q_SIGNALS:
 
 std::unique_ptr<SerialPort> make_serial_port();
 
-} // namespace vlink
+// What the user is told when `device` cannot be opened for `fault`: who may
+// hold it and what to do, or how to be allowed to open it.
+QString refusal_text(const QString& device, SerialPort::OpenFault fault);
+
+} // namespace vport

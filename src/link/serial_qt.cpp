@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace vlink {
+namespace vport {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::unique_ptr<SerialPort> make_serial_port() {
     return std::make_unique<QtSerialPort>();
 }
 
-} // namespace vlink
+} // namespace vport

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-namespace vlink {
+namespace vport {
 
 namespace {
 
@@ -333,4 +333,4 @@ std::unique_ptr<SerialPort> make_serial_port() {
     return std::make_unique<WinSerialPort>();
 }
 
-} // namespace vlink
+} // namespace vport

@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-namespace vlink {
+namespace vsettings {
 
 namespace {
 
@@ -43,4 +43,4 @@ QString ToolSettings::default_path() {
                          : QDir(dir).filePath(QStringLiteral("voren-link/voren-link.ini"));
 }
 
-} // namespace vlink
+} // namespace vsettings

@@ -3,11 +3,11 @@
 // read the same file through this one reader, so a key means the same to both.
 #pragma once
 
-#include "link.h"
+#include "ctl.h"
 
 #include <QString>
 
-namespace vlink {
+namespace vsettings {
 
 inline const QString DEFAULT_CATALOGUE =
     QStringLiteral("https://firmware.voren.invalid/api/firmware?product=voren-one");
@@ -18,7 +18,7 @@ struct ToolSettings {
     // A PEM file with one more certificate authority, trusted for the catalogue's
     // host only; empty: the system's authorities alone.
     QString catalogue_ca;
-    QString handover = DEFAULT_HANDOVER;
+    QString handover = ctl::DEFAULT_HANDOVER;
     // Connect by itself to a board of ours that appears while not connected.
     bool auto_connect = false;
     // Ask the catalogue for a newer release on connect (it goes to the network).
@@ -35,4 +35,4 @@ struct ToolSettings {
     static QString default_path();
 };
 
-} // namespace vlink
+} // namespace vsettings

@@ -6,7 +6,7 @@
 #include <windows.h>
 #endif
 
-namespace vlink {
+namespace firmware {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::optional<QString> find_updater_drive(const QStringList& bases) {
     return std::nullopt;
 }
 
-} // namespace vlink
+} // namespace firmware

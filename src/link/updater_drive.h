@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vlink {
+namespace firmware {
 
 inline const QString UPDATER_LABEL = QStringLiteral("VOREN");
 
@@ -24,4 +24,4 @@ std::optional<QString> find_updater_drive();
 // and a folder that cannot be listed counts as empty.
 std::optional<QString> find_updater_drive(const QStringList& bases);
 
-} // namespace vlink
+} // namespace firmware

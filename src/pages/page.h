@@ -3,6 +3,7 @@
 
 #include "ctl.h"
 #include "link.h"
+#include "ports.h"
 #include "tool_settings.h"
 #include "worker.h"
 
@@ -31,7 +32,7 @@ public:
     // The window's ports and connection, for a page that reconnects by itself
     // (the firmware update). `scan_ports` lists what the window's port source
     // sees now without touching the port box.
-    virtual QList<vlink::PortInfo> scan_ports() const = 0;
+    virtual QList<vport::PortInfo> scan_ports() const = 0;
     virtual void refresh_ports() = 0;
     virtual QString port_var() const = 0;
     virtual void set_port_var(const QString& text) = 0;
@@ -41,7 +42,7 @@ public:
     virtual QString catalogue() const = 0;
     // The tool's settings as read at start (the catalogue's extra authority,
     // the update hint, the drive folder).
-    virtual vlink::ToolSettings tool_settings() const { return {}; }
+    virtual vsettings::ToolSettings tool_settings() const { return {}; }
     // What the message line said in this run, oldest first, one line each
     // ("{time}  {kind}  {text}"), for the support report.
     virtual QStringList message_history() const { return {}; }

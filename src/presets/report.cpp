@@ -152,7 +152,7 @@ QByteArray report_bytes(const Json& report, const QStringList& withheld) {
 }
 
 void write_report(const Json& report, const QString& path, const vlink::Link& link) {
-    const QByteArray bytes = report_bytes(report, {link.handover(), vlink::DEFAULT_HANDOVER});
+    const QByteArray bytes = report_bytes(report, {link.handover(), ctl::DEFAULT_HANDOVER});
     const auto fail = [&](const QString& why) {
         return IoError(QStringLiteral("%1: %2").arg(why, QDir::toNativeSeparators(path)));
     };

@@ -2,6 +2,7 @@
 // test's own runtime folder: command lines with the exit status, output and
 // JSON keys they must give, and what the board must (not) have received.
 #include "link.h"
+#include "ports.h"
 #include "sim.h"
 #include "updater.h"
 
@@ -109,7 +110,7 @@ private Q_SLOTS:
     void initTestCase() {
         QVERIFY(_tmp.isValid());
         // Nothing else announces a board in this test's runtime folder.
-        QVERIFY(vlink::announced_ports().isEmpty());
+        QVERIFY(vport::announced_ports().isEmpty());
         write(_tmp.filePath(QStringLiteral("garbage.json")), "{ not json");
         write(_tmp.filePath(QStringLiteral("newer.json")),
               R"({"voren_preset": 2, "name": "x", "parts": []})");
@@ -379,7 +380,7 @@ private Q_SLOTS:
             sims.push_back(make_sim(QStringLiteral("board%1").arg(i)));
         // The scan sorts by device name; {dev} is the first listed.
         QStringList devices;
-        for (const auto& p : vlink::scan_ports())
+        for (const auto& p : vport::scan_ports())
             if (p.ours)
                 devices << p.device;
         // The first board is the one listed first.
@@ -514,7 +515,7 @@ private Q_SLOTS:
         QVERIFY(!doc["identity"]["uid"].get<std::string>().empty());
         QCOMPARE(doc["rig"]["parts"].size(), size_t(3));
         QVERIFY(doc["traffic"]["counters"]["exchanges"].get<int>() >= 8);
-        QVERIFY(!bytes.contains(vlink::DEFAULT_HANDOVER.toUtf8()));
+        QVERIFY(!bytes.contains(ctl::DEFAULT_HANDOVER.toUtf8()));
     }
 
     // The report never carries the console's handover line: not the one the tool's settings

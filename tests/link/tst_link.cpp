@@ -324,7 +324,7 @@ private Q_SLOTS:
             want = "V1;1;N;0\r";
         } else {
             link.console_open();
-            want = vlink::DEFAULT_HANDOVER.toUtf8() + "\r";
+            want = ctl::DEFAULT_HANDOVER.toUtf8() + "\r";
         }
         for (int i = 0; i < 50 && !wire.contains(want); ++i)
             wire += pty.read_for(100);

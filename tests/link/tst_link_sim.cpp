@@ -2,6 +2,7 @@
 // restarts or is unplugged, and the port list finding it.
 #include "link.h"
 #include "link_watch.h"
+#include "ports.h"
 #include "sim.h"
 
 #include <QtTest>
@@ -119,12 +120,12 @@ private Q_SLOTS:
     void the_port_list_finds_an_announced_board() {
         boardsim::Sim sim;
         sim.start();
-        const auto ports = vlink::scan_ports();
+        const auto ports = vport::scan_ports();
         QVERIFY(!ports.isEmpty());
         QCOMPARE(ports.first().device, sim.device());
         QVERIFY(ports.first().ours);
         sim.stop();
-        for (const auto& p : vlink::scan_ports())
+        for (const auto& p : vport::scan_ports())
             QVERIFY(p.device != sim.device());
     }
 };

@@ -12,7 +12,7 @@
 namespace {
 
 bool listed(const QString& device) {
-    for (const auto& p : vlink::announced_ports())
+    for (const auto& p : vport::announced_ports())
         if (p.device == device)
             return true;
     return false;
@@ -41,16 +41,16 @@ class TestPortWatch : public QObject {
 private Q_SLOTS:
     void init() {
         // Every case starts before any board has made the folder.
-        QDir(vlink::announce_dir()).removeRecursively();
+        QDir(vport::announce_dir()).removeRecursively();
     }
 
     void follows_an_announced_board() {
-        auto watch = vlink::system_port_watch();
+        auto watch = vport::system_port_watch();
         boardsim::Sim sim(announcing("a"));
         QString device;
         // What a scan finds each time the watch speaks.
         QList<bool> seen;
-        connect(watch.get(), &vlink::PortWatch::changed, this,
+        connect(watch.get(), &vport::PortWatch::changed, this,
                 [&] { seen.append(!device.isEmpty() && listed(device)); });
         watch->start();
         QVERIFY(watch->watching());
@@ -79,14 +79,14 @@ private Q_SLOTS:
     }
 
     void stopped_watch_says_nothing() {
-        auto watch = vlink::system_port_watch();
-        QSignalSpy changed(watch.get(), &vlink::PortWatch::changed);
+        auto watch = vport::system_port_watch();
+        QSignalSpy changed(watch.get(), &vport::PortWatch::changed);
         watch->start();
         watch->stop();
         QVERIFY(!watch->watching());
         boardsim::Sim sim(announcing("c"));
         sim.start();
-        QTest::qWait(vlink::WATCH_SETTLE_MS * 4);
+        QTest::qWait(vport::WATCH_SETTLE_MS * 4);
         QVERIFY(changed.isEmpty());
         // Started again, it hears the next change.
         watch->start();

@@ -1,14 +1,15 @@
 // The port list: order, labels, and boards announced by other programs.
 #include "link.h"
 #include "native_ports.h"
+#include "ports.h"
 
 #include <QtTest>
 
-using vlink::PortInfo;
+using vport::PortInfo;
 
 namespace {
 
-class FakePorts : public vlink::PortSource {
+class FakePorts : public vport::PortSource {
 public:
     explicit FakePorts(QList<PortInfo> ports) : _ports(std::move(ports)) {}
     QList<PortInfo> ports() const override { return _ports; }
@@ -34,8 +35,8 @@ void write_file(const QString& path, const QByteArray& bytes) {
     f.write(bytes);
 }
 
-QByteArray announcement(const QString& device, qint64 pid, int vid = vlink::USB_VID,
-                        int product = vlink::USB_PID) {
+QByteArray announcement(const QString& device, qint64 pid, int vid = vport::USB_VID,
+                        int product = vport::USB_PID) {
     const QString json = QStringLiteral("{\"device\": \"%1\", \"description\": \"VOREN One "
                                         "(simulated)\", \"usb_vid\": %2, \"usb_pid\": %3, "
                                         "\"process\": %4}");
@@ -65,7 +66,7 @@ private Q_SLOTS:
     void the_board_comes_first_then_plain_text_order() {
         QFETCH(QList<PortInfo>, ports);
         QFETCH(QStringList, order);
-        QCOMPARE(devices(vlink::scan_ports(FakePorts(ports))), order);
+        QCOMPARE(devices(vport::scan_ports(FakePorts(ports))), order);
     }
 
     // Windows gives a port's USB ids only inside its hardware id text.
@@ -87,13 +88,13 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(int, vid);
         QFETCH(int, pid);
-        const auto ids = vlink::usb_ids_from_hardware_id(id);
+        const auto ids = vport::usb_ids_from_hardware_id(id);
         QCOMPARE(ids.vid.value_or(-1), vid);
         QCOMPARE(ids.pid.value_or(-1), pid);
     }
 
     void labels() {
-        const auto list = vlink::scan_ports(
+        const auto list = vport::scan_ports(
             FakePorts({port("COM4", false, QString()), port("COM7", true, "VOREN One")}));
         QCOMPARE(list[0].text(), QStringLiteral("COM7  \u2014  VOREN One  \u2605"));
         QCOMPARE(list[1].description, QStringLiteral("serial port"));
@@ -101,7 +102,7 @@ private Q_SLOTS:
     }
 
     void announced_boards_are_checked() {
-        const QString dir = vlink::announce_dir();
+        const QString dir = vport::announce_dir();
         QVERIFY(!dir.isEmpty());
         QVERIFY(QDir().mkpath(dir));
         QTemporaryDir devs;
@@ -125,14 +126,14 @@ private Q_SLOTS:
         write_file(dir + "/nopid.json", R"({"device": ")" + live_dev.toUtf8() + R"("})");
         write_file(dir + "/notes.txt", announcement(live_dev, me));
 
-        const auto found = vlink::announced_ports(dir);
+        const auto found = vport::announced_ports(dir);
         QCOMPARE(devices(found), (QStringList{other_dev, live_dev})); // foreign.json, good.json
         QVERIFY(!found[0].ours);
         QVERIFY(found[1].ours);
         QCOMPARE(found[1].description, QStringLiteral("VOREN One (simulated)"));
 
         // The machine's own list carries them, the board first.
-        const auto all = vlink::scan_ports();
+        const auto all = vport::scan_ports();
         QCOMPARE(all.first().device, live_dev);
         QVERIFY(all.first().ours);
         QVERIFY(devices(all).contains(other_dev));

@@ -15,7 +15,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("handover");
         QTest::addColumn<bool>("auto_connect");
         QTest::addColumn<bool>("check_on_connect");
-        const QString def_cat = vlink::DEFAULT_CATALOGUE;
+        const QString def_cat = vsettings::DEFAULT_CATALOGUE;
         const QString def_hand = QStringLiteral("K7ZU_WO_TRB");
         QTest::newRow("empty file") << QByteArray() << def_cat << def_hand << false << false;
         QTest::newRow("both set")
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(ini);
         f.close();
-        const auto s = vlink::ToolSettings::load(path);
+        const auto s = vsettings::ToolSettings::load(path);
         QTEST(s.catalogue, "catalogue");
         QTEST(s.handover, "handover");
         QTEST(s.auto_connect, "auto_connect");
@@ -62,8 +62,8 @@ private Q_SLOTS:
     void missing_file_gives_defaults_and_is_not_created() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("none.ini"));
-        const auto s = vlink::ToolSettings::load(path);
-        QCOMPARE(s.catalogue, vlink::DEFAULT_CATALOGUE);
+        const auto s = vsettings::ToolSettings::load(path);
+        QCOMPARE(s.catalogue, vsettings::DEFAULT_CATALOGUE);
         QCOMPARE(s.handover, QStringLiteral("K7ZU_WO_TRB"));
         QVERIFY(!s.auto_connect);
         QVERIFY(!s.check_on_connect);

@@ -222,7 +222,7 @@ private Q_SLOTS:
 
     void console_session_is_marked_but_its_stream_never_kept_data() {
         QTest::addColumn<QString>("handover");
-        QTest::newRow("default") << vlink::DEFAULT_HANDOVER;
+        QTest::newRow("default") << ctl::DEFAULT_HANDOVER;
         QTest::newRow("set") << QStringLiteral("Q8_TRAFFIC9");
     }
     void console_session_is_marked_but_its_stream_never_kept() {
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("code");  // the line the board's bytes carry
         QTest::addColumn<QByteArray>("line");  // "@": the code; "#": the request's number
         QTest::addColumn<bool>("sent");        // carried by the request itself, as its argument
-        const QByteArray dflt = vlink::DEFAULT_HANDOVER.toUtf8();
+        const QByteArray dflt = ctl::DEFAULT_HANDOVER.toUtf8();
         const QByteArray set = "Q8_TRAFFIC9";
         const QByteArray pad(112, 'a');
         QTest::newRow("a stray line") << QString() << dflt << QByteArray("echo @ ok") << false;
@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(asked.get().ok);
 
         QByteArray want = line;
-        want.replace(vlink::DEFAULT_HANDOVER.toUtf8(), vlink::WITHHELD);
+        want.replace(ctl::DEFAULT_HANDOVER.toUtf8(), vlink::WITHHELD);
         if (!handover.isEmpty())
             want.replace(handover.toUtf8(), vlink::WITHHELD);
         const auto e = link.traffic().snapshot().entries;
@@ -367,7 +367,7 @@ private Q_SLOTS:
         link.on_console = [&](const QString&) { ++shell_text; };
         open(link, pty);
         link.console_open();
-        QCOMPARE(pty.read_line(), vlink::DEFAULT_HANDOVER.toUtf8() + "\r");
+        QCOMPARE(pty.read_line(), ctl::DEFAULT_HANDOVER.toUtf8() + "\r");
         link.console_close();
         QCOMPARE(pty.read_line(), QByteArray("V1\r"));
         pty.write(tail);

@@ -16,8 +16,8 @@ void tell_the_watch(WPARAM event) {
     DEV_BROADCAST_DEVICEINTERFACE_W b{};
     b.dbcc_size = sizeof b;
     b.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    b.dbcc_classguid = vlink::COMPORT_INTERFACE;
-    if (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, vlink::DEVICE_EVENTS_CLASS, nullptr))
+    b.dbcc_classguid = vport::COMPORT_INTERFACE;
+    if (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, vport::DEVICE_EVENTS_CLASS, nullptr))
         SendMessageW(w, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&b));
 }
 

@@ -66,7 +66,7 @@ RegisteredPort::RegisteredPort(const QString& port_name, const QString& hardware
         return;
     }
     _d->registered = true;
-    if (!SetupDiCreateDeviceInterfaceW(_d->set, &_d->info, &vlink::COMPORT_INTERFACE, nullptr, 0,
+    if (!SetupDiCreateDeviceInterfaceW(_d->set, &_d->info, &vport::COMPORT_INTERFACE, nullptr, 0,
                                        nullptr)) {
         _error = failed("SetupDiCreateDeviceInterface");
         return;

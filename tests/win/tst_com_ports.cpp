@@ -2,6 +2,7 @@
 // marked by its USB ids and listed first.
 #include "link.h"
 #include "native_ports.h"
+#include "ports.h"
 #include "registered_port.h"
 
 #include <QtTest>
@@ -10,8 +11,8 @@
 
 namespace {
 
-std::optional<vlink::NativePort> native(const QString& device) {
-    for (const vlink::NativePort& p : vlink::native_ports())
+std::optional<vport::NativePort> native(const QString& device) {
+    for (const vport::NativePort& p : vport::native_ports())
         if (p.device == device)
             return p;
     return std::nullopt;
@@ -36,19 +37,19 @@ private Q_SLOTS:
         const auto b = native(QStringLiteral("COM8"));
         QVERIFY(b);
         QCOMPARE(b->description, QStringLiteral("USB Serial Device (COM8)"));
-        QCOMPARE(b->usb_vid, std::optional<int>(vlink::USB_VID));
-        QCOMPARE(b->usb_pid, std::optional<int>(vlink::USB_PID));
+        QCOMPARE(b->usb_vid, std::optional<int>(vport::USB_VID));
+        QCOMPARE(b->usb_pid, std::optional<int>(vport::USB_PID));
         const auto p = native(QStringLiteral("COM3"));
         QVERIFY(p);
         QCOMPARE(p->usb_vid, std::optional<int>());
 
-        const QList<vlink::PortInfo> listed = vlink::scan_ports();
+        const QList<vport::PortInfo> listed = vport::scan_ports();
         QVERIFY(listed.size() >= 2);
         QCOMPARE(listed.first().device, QStringLiteral("COM8"));
         QVERIFY(listed.first().ours);
         QCOMPARE(listed.first().text(), QStringLiteral("COM8  —  USB Serial Device (COM8)  ★"));
         bool plain_listed = false;
-        for (const vlink::PortInfo& l : listed)
+        for (const vport::PortInfo& l : listed)
             if (l.device == QLatin1String("COM3"))
                 plain_listed = !l.ours;
         QVERIFY(plain_listed);

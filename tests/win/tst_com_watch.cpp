@@ -30,7 +30,7 @@ DEV_BROADCAST_HDR header_of(DWORD type) {
 }
 
 HWND events_window() {
-    return FindWindowExW(HWND_MESSAGE, nullptr, vlink::DEVICE_EVENTS_CLASS, nullptr);
+    return FindWindowExW(HWND_MESSAGE, nullptr, vport::DEVICE_EVENTS_CLASS, nullptr);
 }
 
 void deliver(WPARAM event, const void* what) {
@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(int, event);
         QFETCH(QString, what);
         QFETCH(bool, port);
-        const auto comport = interface_of(vlink::COMPORT_INTERFACE);
+        const auto comport = interface_of(vport::COMPORT_INTERFACE);
         const auto usb = interface_of(GUID_DEVINTERFACE_USB_DEVICE);
         const auto legacy = header_of(DBT_DEVTYP_PORT);
         const auto volume = header_of(DBT_DEVTYP_VOLUME);
@@ -72,18 +72,18 @@ private Q_SLOTS:
             : what == "port"   ? &legacy
             : what == "volume" ? &volume
                                : nullptr;
-        QCOMPARE(vlink::is_port_change(WPARAM(event), header), port);
+        QCOMPARE(vport::is_port_change(WPARAM(event), header), port);
     }
 
     void the_watch_hears_the_device_manager() {
-        auto watch = vlink::system_port_watch(QString());
-        QSignalSpy changed(watch.get(), &vlink::PortWatch::changed);
+        auto watch = vport::system_port_watch(QString());
+        QSignalSpy changed(watch.get(), &vport::PortWatch::changed);
         QVERIFY(!events_window());
         watch->start();
         QVERIFY(events_window());
 
         // A board's arrival comes as several events: one look follows them.
-        const auto comport = interface_of(vlink::COMPORT_INTERFACE);
+        const auto comport = interface_of(vport::COMPORT_INTERFACE);
         const auto volume = header_of(DBT_DEVTYP_VOLUME);
         deliver(DBT_DEVICEARRIVAL, &comport);
         deliver(DBT_DEVICEARRIVAL, &comport);
@@ -92,14 +92,14 @@ private Q_SLOTS:
         // Other devices say nothing; waiting past the timed look's period shows
         // no timer runs either.
         deliver(DBT_DEVICEARRIVAL, &volume);
-        QTest::qWait(vlink::WATCH_RESCAN_MS + 500);
+        QTest::qWait(vport::WATCH_RESCAN_MS + 500);
         QCOMPARE(changed.count(), 1);
         deliver(DBT_DEVICEREMOVECOMPLETE, &comport);
         QTRY_COMPARE(changed.count(), 2);
 
         watch->stop();
         QVERIFY(!events_window());
-        QTest::qWait(vlink::WATCH_SETTLE_MS * 2);
+        QTest::qWait(vport::WATCH_SETTLE_MS * 2);
         QCOMPARE(changed.count(), 2);
     }
 };

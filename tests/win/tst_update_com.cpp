@@ -37,7 +37,7 @@ private Q_SLOTS:
         dialogs.file = firmware.filePath(packages.last());
         app::Seams seams;
         seams.dialogs = &dialogs;
-        seams.settings = vlink::ToolSettings{};
+        seams.settings = vsettings::ToolSettings{};
         app::App w(seams);
         w.connect_board();
         QTRY_VERIFY_WITH_TIMEOUT(w.identity().has_value(), 10000);

@@ -42,12 +42,12 @@ private Q_SLOTS:
         if (letter.isEmpty() || folder.isEmpty())
             QFAIL("VOREN_TEST_DRIVE and VOREN_TEST_DRIVE_FOLDER name the updater's drive: run "
                   "this through scripts/windows test");
-        QCOMPARE(vlink::find_updater_drive(), std::optional<QString>());
+        QCOMPARE(firmware::find_updater_drive(), std::optional<QString>());
         QVERIFY(QDir().mkpath(folder));
-        const std::optional<QString> found = vlink::find_updater_drive();
+        const std::optional<QString> found = firmware::find_updater_drive();
         QVERIFY(QDir(folder).removeRecursively());
         QCOMPARE(found, std::optional<QString>(letter + QStringLiteral("\\")));
-        QCOMPARE(vlink::find_updater_drive(), std::optional<QString>());
+        QCOMPARE(firmware::find_updater_drive(), std::optional<QString>());
     }
 };
 

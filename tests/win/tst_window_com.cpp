@@ -18,7 +18,7 @@ namespace {
 std::unique_ptr<app::App> window(FakeDialogs& dialogs, bool auto_connect = false) {
     app::Seams seams;
     seams.dialogs = &dialogs;
-    vlink::ToolSettings settings;
+    vsettings::ToolSettings settings;
     settings.auto_connect = auto_connect;
     seams.settings = settings;
     return std::make_unique<app::App>(seams);

@@ -96,7 +96,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
             app().disconnect_board();
     };
     hooks.scan_ports = [this] { return app().scan_ports(); };
-    hooks.board_back = [this](const vlink::PortInfo& port) {
+    hooks.board_back = [this](const vport::PortInfo& port) {
         // Auto-connect (or the user) may have got there first: then that
         // connection is the board coming back. One still greeting is joined
         // below, so it is told as the update's and not as an auto-connect.
@@ -130,7 +130,7 @@ void UpdatePage::set_seams(UpdateSeams seams) {
     // A drive folder from the settings is searched before the system's mounts.
     const QString base = app().tool_settings().drive_base;
     if (!seams.drive_bases && !base.isEmpty())
-        seams.drive_bases = QStringList{base} + vlink::updater_bases();
+        seams.drive_bases = QStringList{base} + firmware::updater_bases();
     _seq->set_seams(std::move(seams));
 }
 

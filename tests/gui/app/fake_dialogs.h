@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "link.h"
+#include "ports.h"
 
 #include <QList>
 #include <QString>
@@ -55,7 +56,7 @@ struct FakeDialogs : pages::Dialogs {
     }
 };
 
-struct FixedPorts : vlink::PortSource {
-    QList<vlink::PortInfo> list;
-    QList<vlink::PortInfo> ports() const override { return list; }
+struct FixedPorts : vport::PortSource {
+    QList<vport::PortInfo> list;
+    QList<vport::PortInfo> ports() const override { return list; }
 };

@@ -34,7 +34,7 @@ struct SimWindow {
     }
 
     // A window on the fake boxes and ports, with the tool's default settings unless given.
-    std::unique_ptr<app::App> make_app(const vlink::ToolSettings& settings = {}) {
+    std::unique_ptr<app::App> make_app(const vsettings::ToolSettings& settings = {}) {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;

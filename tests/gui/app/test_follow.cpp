@@ -24,16 +24,16 @@ namespace {
 
 // What the machine lists: a few fixed ports plus every announced board,
 // unless the boards are kept out of sight for a moment.
-struct Listed : vlink::PortSource {
-    QList<vlink::PortInfo> fixed;
+struct Listed : vport::PortSource {
+    QList<vport::PortInfo> fixed;
     bool hide_boards = false;
-    QList<vlink::PortInfo> ports() const override {
-        return hide_boards ? fixed : fixed + vlink::announced_ports();
+    QList<vport::PortInfo> ports() const override {
+        return hide_boards ? fixed : fixed + vport::announced_ports();
     }
 };
 
 // A watch the test fires by hand.
-struct FakeWatch : vlink::PortWatch {
+struct FakeWatch : vport::PortWatch {
     bool on = false;
     void start() override { on = true; }
     void stop() override { on = false; }
@@ -41,9 +41,9 @@ struct FakeWatch : vlink::PortWatch {
     void fire() { Q_EMIT changed(); }
 };
 
-const vlink::PortInfo OTHER{QStringLiteral("/dev/ttyS9"), QStringLiteral("serial port"), false};
+const vport::PortInfo OTHER{QStringLiteral("/dev/ttyS9"), QStringLiteral("serial port"), false};
 
-QStringList devices(const QList<vlink::PortInfo>& ports) {
+QStringList devices(const QList<vport::PortInfo>& ports) {
     QStringList out;
     for (const auto& p : ports)
         out.append(p.device);
@@ -79,13 +79,13 @@ class TestFollow : public QObject {
     }
 
     // `watch` null: the system's watch, which hears the boards announce themselves.
-    void open(vlink::PortWatch* watch, bool auto_connect = false, int wait_ms = 0) {
+    void open(vport::PortWatch* watch, bool auto_connect = false, int wait_ms = 0) {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
         seams.port_watch = watch;
         seams.reconnect_wait_ms = wait_ms;
-        vlink::ToolSettings settings;
+        vsettings::ToolSettings settings;
         settings.auto_connect = auto_connect;
         seams.settings = settings;
         w = std::make_unique<app::App>(seams);
@@ -106,7 +106,7 @@ class TestFollow : public QObject {
 
 private Q_SLOTS:
     void init() {
-        QDir(vlink::announce_dir()).removeRecursively();
+        QDir(vport::announce_dir()).removeRecursively();
         ports.fixed.clear();
         ports.hide_boards = false;
         dialogs = FakeDialogs{};
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
 
         auto& second = board();
-        QTest::qWait(4 * vlink::WATCH_SETTLE_MS);
+        QTest::qWait(4 * vport::WATCH_SETTLE_MS);
         QVERIFY(!devices(w->port_list()).contains(second.device()));
         // After the disconnect the box catches up without a word over it.
         press("connect");
@@ -322,7 +322,7 @@ private Q_SLOTS:
         ports.hide_boards = true;
         page->run_update();
         QTRY_COMPARE_WITH_TIMEOUT(page->watch(), QStringLiteral("port"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!vlink::announced_ports().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!vport::announced_ports().isEmpty(), 10000);
         sim.set_verb_delay_ms(QStringLiteral("hello"), hello_ms);
         sim.clear_received();
         QSignalSpy said(w.get(), &app::App::said);

@@ -79,8 +79,8 @@ class TestConsole : public QObject, SimWindow {
 
     // The window, connected, with the Console in front.
     void open_console(bool session = true) {
-        vlink::ToolSettings settings;
-        settings.handover = vlink::DEFAULT_HANDOVER; // the struct's own default is empty
+        vsettings::ToolSettings settings;
+        settings.handover = ctl::DEFAULT_HANDOVER; // the struct's own default is empty
         w = make_app(settings);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -401,8 +401,8 @@ private Q_SLOTS:
             st.working.parts = {{QStringLiteral("knob"), 3}};
         });
         sim->set_delay_ms(60);
-        vlink::ToolSettings settings;
-        settings.handover = vlink::DEFAULT_HANDOVER;
+        vsettings::ToolSettings settings;
+        settings.handover = ctl::DEFAULT_HANDOVER;
         w = make_app(settings);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));

@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(doc["port"]["device"] == sim->device().toStdString());
         QVERIFY(!doc["identity"]["uid"].get<std::string>().empty());
         QVERIFY(!doc["messages"].empty());
-        QVERIFY(!bytes.contains(vlink::DEFAULT_HANDOVER.toUtf8()));
+        QVERIFY(!bytes.contains(ctl::DEFAULT_HANDOVER.toUtf8()));
 
         // The board gone: the page stays readable and the report still goes out.
         sim->vanish();

@@ -29,11 +29,11 @@ const QString NO_ANSWER = QStringLiteral(
     "No answer from 127.0.0.1 — check the connection, or use a file you already have.");
 const QString HINT = QStringLiteral("Firmware 1.6.0 is available — see Update.");
 
-struct LivePorts : vlink::PortSource {
+struct LivePorts : vport::PortSource {
     boardsim::Sim* sim = nullptr;
     bool hidden = false; // the board's port is left out of the scan
-    QList<vlink::PortInfo> ports() const override {
-        QList<vlink::PortInfo> out;
+    QList<vport::PortInfo> ports() const override {
+        QList<vport::PortInfo> out;
         if (sim && !hidden && QFileInfo::exists(sim->device()))
             out.append({sim->device(), QStringLiteral("VOREN One (simulated)"), true});
         return out;
@@ -85,7 +85,7 @@ class TestUpdateCatalogue : public QObject {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        vlink::ToolSettings settings;
+        vsettings::ToolSettings settings;
         settings.catalogue = catalogue;
         settings.catalogue_ca = authority;
         settings.drive_base = drive_base();

@@ -32,10 +32,10 @@ const QString NO_ANSWER = QStringLiteral(
     "No answer from 127.0.0.1 — check the connection, or use a file you already have.");
 
 // The simulated board's port while it exists, as the system's scan would list it.
-struct LivePorts : vlink::PortSource {
+struct LivePorts : vport::PortSource {
     boardsim::Sim* sim = nullptr;
-    QList<vlink::PortInfo> ports() const override {
-        QList<vlink::PortInfo> out{
+    QList<vport::PortInfo> ports() const override {
+        QList<vport::PortInfo> out{
             {QStringLiteral("/dev/ttyS9"), QStringLiteral("serial port"), false}};
         if (sim && QFileInfo::exists(sim->device()))
             out.append({sim->device(), QStringLiteral("VOREN One (simulated)"), true});
@@ -99,7 +99,7 @@ class TestUpdatePage : public QObject {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        vlink::ToolSettings settings;
+        vsettings::ToolSettings settings;
         settings.catalogue = server->origin() + QStringLiteral("/api/firmware");
         seams.settings = settings;
         auto w = std::make_unique<app::App>(seams);
@@ -269,10 +269,10 @@ private Q_SLOTS:
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = vlink::ToolSettings{}; // the placeholder host, which never resolves
+        seams.settings = vsettings::ToolSettings{}; // the placeholder host, which never resolves
         app::App w(seams);
         page(w)->fetch_releases();
-        const QString host = QUrl(vlink::DEFAULT_CATALOGUE).host();
+        const QString host = QUrl(vsettings::DEFAULT_CATALOGUE).host();
         QTRY_COMPARE_WITH_TIMEOUT(
             w.message(),
             QStringLiteral("No answer from %1 — check the connection, or use a file you already "

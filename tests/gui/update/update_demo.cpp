@@ -22,10 +22,10 @@
 
 namespace {
 
-struct SimPorts : vlink::PortSource {
+struct SimPorts : vport::PortSource {
     boardsim::Sim* sim = nullptr;
-    QList<vlink::PortInfo> ports() const override {
-        QList<vlink::PortInfo> out;
+    QList<vport::PortInfo> ports() const override {
+        QList<vport::PortInfo> out;
         if (sim && QFileInfo::exists(sim->device()))
             out.append({sim->device(), QStringLiteral("VOREN One (simulated)"), true});
         return out;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     app::Seams seams;
     seams.dialogs = &dialogs;
     seams.ports = &ports;
-    vlink::ToolSettings settings;
+    vsettings::ToolSettings settings;
     settings.catalogue = server->origin() + QStringLiteral("/api/firmware");
     seams.settings = settings;
     app::App w(seams);

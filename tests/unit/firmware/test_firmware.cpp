@@ -250,20 +250,22 @@ private Q_SLOTS:
         QVERIFY(root.mkpath(QStringLiteral("a/user/other")));
         QVERIFY(root.mkpath(QStringLiteral("b")));
         const QStringList bases{missing, a, b};
-        QVERIFY(!vlink::find_updater_drive(bases));
+        QVERIFY(!firmware::find_updater_drive(bases));
 
         // A file of that name is no drive.
         QFile stray(root.filePath(QStringLiteral("b/VOREN")));
         QVERIFY(stray.open(QIODevice::WriteOnly));
         stray.close();
-        QVERIFY(!vlink::find_updater_drive(bases));
+        QVERIFY(!firmware::find_updater_drive(bases));
 
         // Two levels down, any case.
         QVERIFY(root.mkpath(QStringLiteral("b/user/voren")));
-        QCOMPARE(vlink::find_updater_drive(bases), root.filePath(QStringLiteral("b/user/voren")));
+        QCOMPARE(firmware::find_updater_drive(bases),
+                 root.filePath(QStringLiteral("b/user/voren")));
         // An earlier base wins.
         QVERIFY(root.mkpath(QStringLiteral("a/user/VOREN")));
-        QCOMPARE(vlink::find_updater_drive(bases), root.filePath(QStringLiteral("a/user/VOREN")));
+        QCOMPARE(firmware::find_updater_drive(bases),
+                 root.filePath(QStringLiteral("a/user/VOREN")));
     }
 
     void drive_search_skips_unlistable() {
@@ -278,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(root.mkpath(QStringLiteral("base/user/VOREN")));
         QFile::setPermissions(root.filePath(QStringLiteral("base/locked")),
                               QFileDevice::WriteOwner);
-        const auto found = vlink::find_updater_drive({root.filePath(QStringLiteral("base"))});
+        const auto found = firmware::find_updater_drive({root.filePath(QStringLiteral("base"))});
         QFile::setPermissions(root.filePath(QStringLiteral("base/locked")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                   QFileDevice::ExeOwner);

@@ -24,8 +24,8 @@ class TestSequence : public QObject {
         QStringList states;
         QStringList packages;
         QList<int> progress;
-        QList<vlink::PortInfo> ports;
-        QList<vlink::PortInfo> back;
+        QList<vport::PortInfo> ports;
+        QList<vport::PortInfo> back;
         qint64 skew_ms = 0;
         std::unique_ptr<firmware::Sequence> seq;
 
@@ -42,7 +42,7 @@ class TestSequence : public QObject {
             hooks.package = [this](const QString& text) { packages.append(text); };
             hooks.copy_progress = [this](int percent) { progress.append(percent); };
             hooks.scan_ports = [this] { return ports; };
-            hooks.board_back = [this](const vlink::PortInfo& p) { back.append(p); };
+            hooks.board_back = [this](const vport::PortInfo& p) { back.append(p); };
             seq = std::make_unique<firmware::Sequence>(link, worker, std::move(hooks));
             firmware::Seams seams;
             seams.home = tmp.filePath(QStringLiteral("home"));

@@ -46,7 +46,7 @@ private Q_SLOTS:
         in.description = QStringLiteral("VOREN One (simulated)");
         // A message that happened to carry an access code is withheld too.
         in.messages = {QStringLiteral("12:00:00  good  Connected."),
-                       QStringLiteral("12:00:01  bad  typed ") + vlink::DEFAULT_HANDOVER};
+                       QStringLiteral("12:00:01  bad  typed ") + ctl::DEFAULT_HANDOVER};
         const Json report = presets::gather_report(link, in);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("report.json"));
@@ -80,7 +80,7 @@ private Q_SLOTS:
         QVERIFY(cfg_list);
 
         QVERIFY(!bytes.contains(HANDOVER.toUtf8()));
-        QVERIFY(!bytes.contains(vlink::DEFAULT_HANDOVER.toUtf8()));
+        QVERIFY(!bytes.contains(ctl::DEFAULT_HANDOVER.toUtf8()));
         QVERIFY(bytes.contains("(withheld)"));
     }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
             QCOMPARE(back[part]["error"], "not connected");
         QCOMPARE(back["tool"]["version"], "1.0");
         QVERIFY(back["traffic"]["entries"].empty());
-        QVERIFY(!bytes.contains(vlink::DEFAULT_HANDOVER.toUtf8()));
+        QVERIFY(!bytes.contains(ctl::DEFAULT_HANDOVER.toUtf8()));
 
         // A folder that is not there: the error names the file, nothing is left.
         const QString nowhere = dir.filePath(QStringLiteral("missing/report.json"));

@@ -1,0 +1,15 @@
+#include "serial_port.h"
+
+namespace vport {
+
+QString refusal_text(const QString& device, SerialPort::OpenFault fault) {
+    if (fault == SerialPort::OpenFault::NotAllowed)
+        return QStringLiteral("You are not allowed to open ") + device +
+               QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG "
+                              "dialout $USER), then log out and back in.");
+    return device + QStringLiteral(" is open in another program.\n\nSimHub holds the port while "
+                                   "its device is connected \u2014 stop it there (or close SimHub) "
+                                   "and try again.");
+}
+
+} // namespace vport
