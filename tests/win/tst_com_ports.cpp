@@ -1,6 +1,5 @@
 // The port list on Windows: ports the device installer knows, the board's
 // marked by its USB ids and listed first.
-#include "link.h"
 #include "native_ports.h"
 #include "ports.h"
 #include "registered_port.h"

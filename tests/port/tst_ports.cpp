@@ -1,5 +1,4 @@
 // The port list: order, labels, and boards announced by other programs.
-#include "link.h"
 #include "native_ports.h"
 #include "ports.h"
 
