@@ -187,9 +187,11 @@ void ConsolePage::build() {
     auto* foot = new QHBoxLayout();
     foot->setSpacing(0);
     foot->addWidget(
-        widgets::hint(frame, QStringLiteral("Click the window and type. Arrows walk the board's "
-                                            "own history, Tab completes a command, Ctrl+U clears "
-                                            "the line — all of it happens on the board.")),
+        widgets::hint(frame,
+                      QStringLiteral("Click the window and type. Arrows walk the board's "
+                                     "own history, Tab completes a command, Ctrl+U clears "
+                                     "the line — all of it happens on the board. F6 (Shift+F6) "
+                                     "takes the keyboard on to the window.")),
         4);
     // The hint stops at its wrap width; the buttons stand together at the right.
     foot->addStretch(1);
@@ -349,6 +351,12 @@ void ConsolePage::_key(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
     const Qt::KeyboardModifiers control_shift = Qt::ControlModifier | Qt::ShiftModifier;
     const int key = event.key();
+    // A shell never needs F6, and the view keeps every other key: without this one way out, a
+    // keyboard user could not leave the console.
+    if (key == Qt::Key_F6 && (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
+        focusNextPrevChild(mods == Qt::NoModifier);
+        return;
+    }
     if (mods == Qt::ShiftModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
         _view->verticalScrollBar()->triggerAction(key == Qt::Key_PageUp
                                                       ? QAbstractSlider::SliderPageStepSub

@@ -7,6 +7,7 @@
 #include "state.h"
 #include "widgets.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -181,6 +182,33 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(raw_in().endsWith('z'), 5000);
         QCOMPARE(raw_in(), sent + "z");
         QVERIFY(view()->hasFocus()); // Tab included: the key never moves the focus
+    }
+
+    // The view keeps every key for the shell but F6, which is how a keyboard alone leaves it.
+    void f6_leaves_the_view_and_sends_nothing_data() {
+        QTest::addColumn<int>("mods");
+        QTest::newRow("F6 onwards") << int(Qt::NoModifier);
+        QTest::newRow("Shift+F6 back") << int(Qt::ShiftModifier);
+    }
+    void f6_leaves_the_view_and_sends_nothing() {
+        QFETCH(int, mods);
+        open_console();
+        view()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(view()->hasFocus());
+        sim->with_state([](boardsim::State& st) { st.raw_in.clear(); });
+        key(Qt::Key_F6, Qt::KeyboardModifiers(mods));
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY(now != view());
+        QVERIFY(now->window() == w.get());
+        // The session stays open and the key never reached the shell.
+        QTest::qWait(300);
+        QCOMPARE(raw_in(), QByteArray());
+        QVERIFY(w->link().console);
+        // One Tab the other way leads back in.
+        QTest::keyClick(now, mods ? Qt::Key_Tab : Qt::Key_Backtab,
+                        mods ? Qt::NoModifier : Qt::ShiftModifier);
+        QTRY_VERIFY(view()->hasFocus());
     }
 
     void paste_filter_data() {
