@@ -1,6 +1,7 @@
 // Serial ports as Windows' device installer lists them: every present device
-// with a COM port interface, its port name from the device's registry key,
-// the friendly name as its description and the USB ids from its hardware id.
+// with a COM port interface or in the Ports class, its port name from the
+// device's registry key, the friendly name as its description and the USB ids
+// from its hardware id.
 #include "native_ports.h"
 
 // clang-format off
@@ -9,6 +10,8 @@
 // clang-format on
 #include "device_events_win.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace vport {
@@ -51,20 +54,24 @@ QString port_name(HDEVINFO set, SP_DEVINFO_DATA* info) {
     return out;
 }
 
-} // namespace
+// GUID_DEVCLASS_PORTS, spelled out for the same reason as the interface's.
+constexpr GUID PORTS_CLASS = {
+    0x4D36E978L, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
-QList<NativePort> native_ports() {
-    QList<NativePort> out;
-    HDEVINFO set = SetupDiGetClassDevsW(&COMPORT_INTERFACE, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-    if (set == INVALID_HANDLE_VALUE)
-        return out;
+// Adds the present devices of `set` that have a port name and are not listed yet.
+void collect(HDEVINFO set, QList<NativePort>& out) {
     SP_DEVINFO_DATA info{};
     info.cbSize = sizeof info;
     for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &info); ++i) {
         NativePort p;
         p.device = port_name(set, &info);
-        if (p.device.isEmpty())
+        // The Ports class also holds the printer ports.
+        if (p.device.isEmpty() || p.device.startsWith(QLatin1String("LPT"), Qt::CaseInsensitive))
+            continue;
+        const bool listed = std::any_of(out.cbegin(), out.cend(), [&](const NativePort& q) {
+            return q.device.compare(p.device, Qt::CaseInsensitive) == 0;
+        });
+        if (listed)
             continue;
         p.description = property(set, &info, SPDRP_FRIENDLYNAME);
         if (p.description.isEmpty())
@@ -74,7 +81,26 @@ QList<NativePort> native_ports() {
         p.usb_pid = ids.pid;
         out.append(p);
     }
-    SetupDiDestroyDeviceInfoList(set);
+}
+
+} // namespace
+
+QList<NativePort> native_ports() {
+    QList<NativePort> out;
+    // Most drivers give their ports the COM port interface; some adapters,
+    // virtual and Bluetooth ports register in the Ports class alone, and the
+    // tool never hides a port.
+    const std::pair<const GUID*, DWORD> sources[] = {
+        {&COMPORT_INTERFACE, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE},
+        {&PORTS_CLASS, DIGCF_PRESENT},
+    };
+    for (const auto& [guid, flags] : sources) {
+        HDEVINFO set = SetupDiGetClassDevsW(guid, nullptr, nullptr, flags);
+        if (set == INVALID_HANDLE_VALUE)
+            continue;
+        collect(set, out);
+        SetupDiDestroyDeviceInfoList(set);
+    }
     return out;
 }
 

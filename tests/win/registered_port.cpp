@@ -31,7 +31,7 @@ struct RegisteredPort::Device {
 };
 
 RegisteredPort::RegisteredPort(const QString& port_name, const QString& hardware_id,
-                               const QString& friendly_name)
+                               const QString& friendly_name, Interface with)
     : _d(std::make_unique<Device>()) {
     _d->set = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
     if (_d->set == INVALID_HANDLE_VALUE) {
@@ -66,7 +66,8 @@ RegisteredPort::RegisteredPort(const QString& port_name, const QString& hardware
         return;
     }
     _d->registered = true;
-    if (!SetupDiCreateDeviceInterfaceW(_d->set, &_d->info, &vport::COMPORT_INTERFACE, nullptr, 0,
+    if (with == Interface::ComPort &&
+        !SetupDiCreateDeviceInterfaceW(_d->set, &_d->info, &vport::COMPORT_INTERFACE, nullptr, 0,
                                        nullptr)) {
         _error = failed("SetupDiCreateDeviceInterface");
         return;

@@ -11,8 +11,11 @@
 class RegisteredPort {
 public:
     // `hardware_id` as the system gives it: "USB\VID_0483&PID_5740&REV_0200".
+    // Most drivers also give the port the COM port interface; some adapters,
+    // virtual and Bluetooth ports register in the Ports class alone.
+    enum class Interface { ComPort, None };
     RegisteredPort(const QString& port_name, const QString& hardware_id,
-                   const QString& friendly_name);
+                   const QString& friendly_name, Interface with = Interface::ComPort);
     ~RegisteredPort();
     RegisteredPort(const RegisteredPort&) = delete;
     RegisteredPort& operator=(const RegisteredPort&) = delete;

@@ -54,6 +54,26 @@ private Q_SLOTS:
         QVERIFY(plain_listed);
     }
 
+    // Some ports register in the Ports class without the COM port interface; the list still
+    // has them, and a port that has both is listed once.
+    void ports_without_the_interface_are_listed_once() {
+        RegisteredPort bare(QStringLiteral("COM5"), QStringLiteral("BTHENUM\\{00001101}"),
+                            QStringLiteral("Standard Serial over Bluetooth link (COM5)"),
+                            RegisteredPort::Interface::None);
+        RegisteredPort board(QStringLiteral("COM8"), QStringLiteral("USB\\VID_0483&PID_5740"),
+                             QStringLiteral("USB Serial Device (COM8)"));
+        QVERIFY2(bare.error().isEmpty(), qPrintable(bare.error()));
+        QVERIFY2(board.error().isEmpty(), qPrintable(board.error()));
+        const auto bt = native(QStringLiteral("COM5"));
+        QVERIFY(bt);
+        QCOMPARE(bt->description, QStringLiteral("Standard Serial over Bluetooth link (COM5)"));
+        QStringList devices;
+        for (const vport::NativePort& p : vport::native_ports())
+            devices << p.device;
+        QCOMPARE(devices.count(QStringLiteral("COM5")), 1);
+        QCOMPARE(devices.count(QStringLiteral("COM8")), 1);
+    }
+
     // Unplugged: the device installer forgets it, and so does the list.
     void a_removed_device_leaves_the_list() {
         {
