@@ -6,6 +6,7 @@
 // be the obvious design, but wine cancels that wait on a port that has no
 // modem lines, such as the pseudo-terminal our tests map a COM port onto;
 // reads with "return at once" time-outs are left pending there as well.)
+#include "read_guard.h"
 #include "serial_port.h"
 
 #include <QWinEventNotifier>
@@ -33,14 +34,33 @@ QString system_text(DWORD code) {
     return text;
 }
 
+// How long a cancelled operation may take to end before its block is left to
+// the driver: a driver slow to honour the cancel must not hold the I/O thread,
+// and with it disconnect and quit.
+constexpr DWORD SETTLE_MS = 200;
+
+// True when every one of the `count` operations whose end `events` signal has
+// ended within SETTLE_MS (or there were none).
+bool settle(const HANDLE* events, DWORD count) {
+    return count == 0 || WaitForMultipleObjects(count, events, TRUE, SETTLE_MS) != WAIT_TIMEOUT;
+}
+
 // The blocks the system writes into while an operation is under way. They
 // live on the heap so that a close which cannot see an operation finish can
 // let them go rather than free memory the driver may still write.
 struct Ops {
     OVERLAPPED first{}; // the pending one-byte read
     OVERLAPPED read{};  // what was queued behind it
-    OVERLAPPED write{};
     char byte = 0;
+};
+// The write under way has a block of its own: when its cancel cannot be seen
+// to end, this one is left to the driver and the next write gets a new one.
+struct WriteOp {
+    WriteOp() { ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~WriteOp() { CloseHandle(ov.hEvent); }
+    WriteOp(const WriteOp&) = delete;
+    WriteOp& operator=(const WriteOp&) = delete;
+    OVERLAPPED ov{};
     // The bytes of the write under way: the driver reads them until it ends,
     // so they stay put while later writes queue up behind them.
     QByteArray sending;
@@ -74,7 +94,8 @@ public:
         _ops = new Ops;
         _ops->first.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         _ops->read.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        _ops->write.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        _w = new WriteOp;
+        _empty_reads = {};
         _fault = OpenFault::None;
         _notifier = std::make_unique<QWinEventNotifier>(_ops->first.hEvent);
         connect(_notifier.get(), &QWinEventNotifier::activated, this, [this] { _on_read_done(); });
@@ -99,22 +120,20 @@ public:
         CloseHandle(_h);
         _h = INVALID_HANDLE_VALUE;
         Ops* ops = std::exchange(_ops, nullptr);
+        WriteOp* w = std::exchange(_w, nullptr);
         // Only an operation still under way signals its end; the others'
-        // events may be in either state.
-        HANDLE pending[2];
-        DWORD count = 0;
-        if (_reading)
-            pending[count++] = ops->first.hEvent;
-        if (_writing)
-            pending[count++] = ops->write.hEvent;
-        const bool settled =
-            count == 0 || WaitForMultipleObjects(count, pending, TRUE, 200) != WAIT_TIMEOUT;
+        // events may be in either state. The driver still owns the block of
+        // one that does not end: a small leak beats a write into freed memory.
+        const bool read_settled = !_reading || settle(&ops->first.hEvent, 1);
+        const bool write_settled = !_writing || settle(&w->ov.hEvent, 1);
         _reading = _writing = false;
         _input.clear();
         _out.clear();
-        if (!settled)
-            return; // the driver still owns them: a small leak beats a write into freed memory
-        for (HANDLE e : {ops->first.hEvent, ops->read.hEvent, ops->write.hEvent})
+        if (write_settled)
+            delete w;
+        if (!read_settled)
+            return;
+        for (HANDLE e : {ops->first.hEvent, ops->read.hEvent})
             CloseHandle(e);
         delete ops;
     }
@@ -130,27 +149,27 @@ public:
         return true;
     }
     qint64 output_left() const override {
-        return _out.size() + (_writing ? _ops->sending.size() : 0);
+        return _out.size() + (_writing ? _w->sending.size() : 0);
     }
 
     Wait wait_output(int ms) override {
         if (!_writing)
             return _out.isEmpty() ? Wait::Progress
                                   : (_start_write() ? Wait::Progress : Wait::Failed);
-        const DWORD r = WaitForSingleObject(_ops->write.hEvent, DWORD(ms));
+        const DWORD r = WaitForSingleObject(_w->ov.hEvent, DWORD(ms));
         if (r == WAIT_TIMEOUT)
             return Wait::TimedOut;
         DWORD done = 0;
         _writing = false;
-        if (!GetOverlappedResult(_h, &_ops->write, &done, FALSE)) {
+        if (!GetOverlappedResult(_h, &_w->ov, &done, FALSE)) {
             _text = system_text(GetLastError());
-            _ops->sending.clear();
+            _w->sending.clear();
             _out.clear();
             return Wait::Failed;
         }
         // What did not leave goes first next time.
-        _out.prepend(_ops->sending.mid(qsizetype(done)));
-        _ops->sending.clear();
+        _out.prepend(_w->sending.mid(qsizetype(done)));
+        _w->sending.clear();
         if (!_out.isEmpty() && !_start_write())
             return Wait::Failed;
         return Wait::Progress;
@@ -161,13 +180,20 @@ public:
             return;
         PurgeComm(_h, PURGE_TXABORT | PURGE_TXCLEAR);
         if (_writing) {
-            CancelIoEx(_h, &_ops->write);
-            DWORD done = 0;
-            // A cancelled operation ends at once; its block is reused next.
-            GetOverlappedResult(_h, &_ops->write, &done, TRUE);
+            CancelIoEx(_h, &_w->ov);
             _writing = false;
+            // Waited for as long as close waits, no longer. A write whose
+            // cancel cannot be seen to end keeps its block; the next write
+            // gets a new one.
+            if (!settle(&_w->ov.hEvent, 1)) {
+                _w = new WriteOp;
+                _out.clear();
+                return;
+            }
+            DWORD done = 0;
+            GetOverlappedResult(_h, &_w->ov, &done, FALSE);
         }
-        _ops->sending.clear();
+        _w->sending.clear();
         _out.clear();
     }
 
@@ -226,13 +252,12 @@ private:
     }
 
     bool _start_write() {
-        ResetEvent(_ops->write.hEvent);
-        _ops->sending = std::exchange(_out, {});
+        ResetEvent(_w->ov.hEvent);
+        _w->sending = std::exchange(_out, {});
         DWORD done = 0;
-        if (WriteFile(_h, _ops->sending.constData(), DWORD(_ops->sending.size()), &done,
-                      &_ops->write)) {
-            _out = _ops->sending.mid(qsizetype(done));
-            _ops->sending.clear();
+        if (WriteFile(_h, _w->sending.constData(), DWORD(_w->sending.size()), &done, &_w->ov)) {
+            _out = _w->sending.mid(qsizetype(done));
+            _w->sending.clear();
             return true;
         }
         const DWORD e = GetLastError();
@@ -241,7 +266,7 @@ private:
             return true;
         }
         _text = system_text(e);
-        _ops->sending.clear();
+        _w->sending.clear();
         return false;
     }
 
@@ -253,9 +278,9 @@ private:
             ResetEvent(_ops->first.hEvent);
             DWORD got = 0;
             if (ReadFile(_h, &_ops->byte, 1, &got, &_ops->first)) {
-                if (got == 1)
-                    _input.append(_ops->byte);
-                continue; // there was a byte: take what follows it too
+                if (!_took(got))
+                    break;
+                continue; // the read ended at once: take what follows too
             }
             const DWORD e = GetLastError();
             if (e != ERROR_IO_PENDING) {
@@ -271,15 +296,39 @@ private:
     void _on_read_done() {
         if (!is_open() || !_reading)
             return;
-        _reading = false;
         DWORD got = 0;
-        if (!GetOverlappedResult(_h, &_ops->first, &got, FALSE)) {
-            _lose(GetLastError());
+        const bool ended = GetOverlappedResult(_h, &_ops->first, &got, FALSE);
+        const DWORD e = ended ? ERROR_SUCCESS : GetLastError();
+        // The event can be set before the read it belongs to has ended (the
+        // first read may finish before the notifier is armed for it): the
+        // read is still pending then, and so is the wait for it.
+        switch (read_end(ended, e == ERROR_IO_INCOMPLETE)) {
+        case ReadEnd::NotYet:
+            return;
+        case ReadEnd::Failed:
+            _reading = false;
+            _lose(e);
+            return;
+        case ReadEnd::Done:
+            _reading = false;
+            if (_took(got))
+                _arm();
+            else if (!_input.isEmpty())
+                Q_EMIT readable();
             return;
         }
+    }
+
+    // A finished one-byte read; false once the reads say the device is gone.
+    bool _took(DWORD got) {
         if (got == 1)
             _input.append(_ops->byte);
-        _arm();
+        if (!_empty_reads.gone_after(got))
+            return true;
+        // Around surprise removal a driver may end every read at once with
+        // nothing: re-arming would spin the I/O thread and hold the close.
+        _lose(ERROR_DEVICE_NOT_CONNECTED);
+        return false;
     }
 
     // Reads what the driver holds; false once the device is gone.
@@ -318,6 +367,8 @@ private:
 
     HANDLE _h = INVALID_HANDLE_VALUE;
     Ops* _ops = nullptr;
+    WriteOp* _w = nullptr;
+    EmptyReads _empty_reads;
     std::unique_ptr<QWinEventNotifier> _notifier;
     bool _reading = false;
     bool _writing = false;

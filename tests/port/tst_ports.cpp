@@ -1,6 +1,7 @@
 // The port list: order, labels, and boards announced by other programs.
 #include "native_ports.h"
 #include "ports.h"
+#include "read_guard.h"
 
 #include <QtTest>
 
@@ -137,6 +138,32 @@ private Q_SLOTS:
         QVERIFY(all.first().ours);
         QVERIFY(devices(all).contains(other_dev));
         QVERIFY(!devices(all).contains(devs.filePath("ttyGONE")));
+    }
+
+    // The Windows port's reading of its pending read. An event seen before its read ended is
+    // not a lost board; reads that keep ending empty are one, and a byte between them is not.
+    void a_pending_read_is_judged_by_how_it_ended_data() {
+        QTest::addColumn<bool>("ended");
+        QTest::addColumn<bool>("incomplete");
+        QTest::addColumn<int>("want");
+        QTest::newRow("ended") << true << false << int(vport::ReadEnd::Done);
+        QTest::newRow("not ended yet") << false << true << int(vport::ReadEnd::NotYet);
+        QTest::newRow("refused") << false << false << int(vport::ReadEnd::Failed);
+    }
+    void a_pending_read_is_judged_by_how_it_ended() {
+        QFETCH(bool, ended);
+        QFETCH(bool, incomplete);
+        QFETCH(int, want);
+        QCOMPARE(int(vport::read_end(ended, incomplete)), want);
+    }
+    void reads_that_keep_ending_empty_mean_the_board_is_gone() {
+        vport::EmptyReads empties;
+        for (int i = 1; i < vport::EmptyReads::LIMIT; ++i)
+            QVERIFY2(!empties.gone_after(0), qPrintable(QString::number(i)));
+        QVERIFY(!empties.gone_after(1)); // a byte starts the count again
+        for (int i = 1; i < vport::EmptyReads::LIMIT; ++i)
+            QVERIFY(!empties.gone_after(0));
+        QVERIFY(empties.gone_after(0));
     }
 };
 
