@@ -606,7 +606,7 @@ void App::_arm_io() {
 }
 
 void App::_io_fire() {
-    if (!_link.is_open() || _link.console)
+    if (!_link.is_open() || _link.console_holds())
         return;
     QPointer<pages::Page> asked = _front;
     auto* lk = &_link;

@@ -315,7 +315,28 @@ void Link::close() {
     _d->pending_left.notify_all();
     for (auto& [seq, box] : waiting)
         box->put(Entry{QStringLiteral("err"), {QStringLiteral("gone")}});
-    console = false;
+    {
+        std::lock_guard g(_d->pm);
+        _d->stream = Stream::Protocol;
+        _d->open_cancelled = false;
+    }
+    _d->pending_left.notify_all();
+}
+
+Link::Stream Link::stream() const {
+    std::lock_guard g(_d->pm);
+    return _d->stream;
+}
+
+bool Link::console_holds() const {
+    const Stream now = stream();
+    return now == Stream::Opening || now == Stream::Console;
+}
+
+void LinkImpl::tail_over() {
+    std::lock_guard g(pm);
+    if (stream == Link::Stream::ShellTail)
+        stream = Link::Stream::Protocol;
 }
 
 bool Link::is_open() const {
@@ -328,7 +349,7 @@ namespace {
 // What an outside caller's bytes are: while the console holds the port they
 // are the user's keys, otherwise a telemetry line or some other line.
 Out outside(const Link& link, const QByteArray& bytes) {
-    if (link.console)
+    if (link.console_holds())
         return Out::Private;
     return bytes.startsWith("V1;") ? Out::Telemetry : Out::Line;
 }
@@ -369,7 +390,7 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
         std::lock_guard g(_d->pm);
         // Under the table's lock: `console_open` either sees this request
         // waiting and lets it finish, or this request sees the console.
-        if (console)
+        if (_d->stream == Stream::Opening || _d->stream == Stream::Console)
             throw LinkError(CONSOLE_HOLDS);
         seq = _d->seq % ctl::SEQ_MAX + 1;
         _d->seq = seq;
@@ -450,25 +471,103 @@ void Link::console_open() {
         // message; those already waiting get their answers first, or the
         // shell would be handed them as text.
         std::unique_lock l(_d->pm);
-        console = true;
-        _d->pending_left.wait(l, [&] { return _d->pending.empty() || !console; });
-        if (!console)
+        if (_d->stream == Stream::Opening || _d->stream == Stream::Console)
+            throw LinkError(CONSOLE_HOLDS);
+        _d->stream = Stream::Opening;
+        _d->open_cancelled = false;
+        _d->pending_left.wait(l, [&] {
+            return _d->pending.empty() || _d->open_cancelled || _d->stream != Stream::Opening;
+        });
+        if (_d->stream != Stream::Opening)
             throw LinkError(NOT_CONNECTED); // closed meanwhile
+        if (_d->open_cancelled) {
+            _d->open_cancelled = false;
+            _d->stream = Stream::Protocol;
+            l.unlock();
+            _d->pending_left.notify_all();
+            throw LinkError(CONSOLE_CANCELLED);
+        }
     }
+    std::optional<QString> failed;
     try {
         _write((handover() + QStringLiteral("\r\n")).toUtf8(), int(Out::ConsoleStart));
-    } catch (...) {
-        // The line never left: the shell does not have the port.
-        console = false;
-        throw;
+    } catch (const std::exception& e) {
+        failed = QString::fromUtf8(e.what());
     }
+    {
+        std::unique_lock l(_d->pm);
+        if (_d->stream != Stream::Opening)
+            throw LinkError(failed.value_or(NOT_CONNECTED)); // closed meanwhile
+        const bool cancelled = std::exchange(_d->open_cancelled, false);
+        if (failed) {
+            // The line never left: the shell does not have the port.
+            _d->stream = Stream::Protocol;
+            l.unlock();
+            _d->pending_left.notify_all();
+            throw LinkError(*failed);
+        }
+        if (!cancelled) {
+            _d->stream = Stream::Console;
+            return;
+        }
+        // Closed while the line was on its way: the shell has the port now,
+        // and gives it back before any request can follow. A refusal means
+        // the port is gone, and the shell with it.
+        _d->stream = Stream::ShellTail;
+        (void)_take_back({});
+    }
+    _d->pending_left.notify_all();
+    throw LinkError(CONSOLE_CANCELLED);
+}
+
+std::optional<QString> Link::_take_back(std::function<void(const QString& error)> done) {
+    // Queued while the caller still holds the table's lock, so no request
+    // can put its line before it. Queuing never waits for the I/O thread.
+    auto s = _d->current();
+    if (!s)
+        return NOT_CONNECTED;
+    return s->queue(
+        V1_LINE,
+        [done = std::move(done)](const std::optional<QString>& error) {
+            if (done)
+                done(error.value_or(QString()));
+        },
+        Out::ConsoleEnd);
+}
+
+void Link::console_close_async(std::function<void(const QString& error)> done) {
+    std::optional<QString> refused;
+    {
+        std::lock_guard g(_d->pm);
+        switch (_d->stream) {
+        case Stream::Opening:
+            // console_open sees it, and takes the port back itself should
+            // its handover line already be on its way.
+            _d->open_cancelled = true;
+            break;
+        case Stream::Console:
+            _d->stream = Stream::ShellTail;
+            refused = _take_back(done);
+            if (!refused)
+                return; // `done` hears the write's outcome
+            break;
+        case Stream::Protocol:
+        case Stream::ShellTail:
+            break;
+        }
+    }
+    _d->pending_left.notify_all();
+    if (done)
+        done(refused.value_or(QString()));
 }
 
 void Link::console_close() {
-    if (!console)
-        return;
-    _write(V1_LINE, int(Out::ConsoleEnd));
-    console = false;
+    auto outcome = std::make_shared<std::promise<QString>>();
+    auto f = outcome->get_future();
+    console_close_async([outcome](const QString& error) { outcome->set_value(error); });
+    // Always told: by the I/O thread, by the refusal of a closed port, or at once.
+    if (const QString error = f.get(); !error.isEmpty())
+        throw LinkError(error);
 }
 
 const Traffic& Link::traffic() const {

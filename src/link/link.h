@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 // The module's namespace cannot be called `link`: POSIX declares a function
@@ -115,13 +116,35 @@ public:
                        double timeout = DEFAULT_TIMEOUT);
     ctl::Reply demand(const QString& verb, const ctl::Args& args = {},
                       double timeout = DEFAULT_TIMEOUT);
+    // Who has the board's stream. One state for every thread, changed only
+    // under the link's lock: by the calls below, by close, and by the I/O
+    // thread when the shell's tail is over.
+    enum class Stream {
+        Protocol,  // requests and replies
+        Opening,   // the console waits for owed answers, or its handover line is on its way
+        Console,   // the board's shell has it
+        ShellTail, // taken back; what the shell still sends is read as its own
+    };
+    Stream stream() const;
+    // Opening or Console: a new request ends at once with the console's
+    // message, and outside writes are the user's keys.
+    bool console_holds() const;
+
     // Hands the stream to the board's shell. From the call on, a new request
     // ends at once with the console's message; requests already waiting are
     // answered (or time out) before the handover line goes out, so no reply
     // reaches the shell's text. Waits for them: never on the window's thread.
+    // Throws when the port closed or the open was cancelled meanwhile.
     void console_open();
-    // Takes the stream back. What the shell still sends afterwards is kept
-    // nowhere, until the board's first protocol line or a short quiet.
+    // Takes the stream back without waiting: the take-back line is queued to
+    // the I/O thread and `done` hears its outcome there (at once when there
+    // is nothing to take back). While the console is still opening, the open
+    // is cancelled instead, and a handover line already on its way is
+    // followed by the take-back. What the shell still sends afterwards is
+    // kept nowhere, until the board's first protocol line or a short quiet.
+    void console_close_async(std::function<void(const QString& error)> done = {});
+    // The same, waiting for the take-back line to be written; throws when it
+    // could not be.
     void console_close();
 
     // What went over the wire since the port was last opened: written on the
@@ -139,9 +162,6 @@ public:
     void set_handover(const QString& line);
     QString handover() const;
 
-    // True while the service console holds the port.
-    std::atomic<bool> console{false};
-
     Hook<const ctl::Io&> on_io;
     Hook<int, int> on_button;
     Hook<const QString&> on_console;
@@ -149,6 +169,9 @@ public:
 
 private:
     void _write(const QByteArray& bytes, int out);
+    // Queues the take-back line, or returns why the port takes no writes;
+    // the caller has moved the stream to ShellTail under the table's lock.
+    std::optional<QString> _take_back(std::function<void(const QString& error)> done);
     std::unique_ptr<LinkImpl> _d;
 };
 

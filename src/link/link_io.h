@@ -25,6 +25,7 @@ inline const QString NOT_CONNECTED = QStringLiteral("not connected");
 inline const QString CONSOLE_HOLDS =
     QStringLiteral("the service console has the port — close it before configuring");
 inline const QString WENT_AWAY = QStringLiteral("the board went away");
+inline const QString CONSOLE_CANCELLED = QStringLiteral("the console was closed before it opened");
 inline const QString WRITE_TIMED_OUT = QStringLiteral("write timed out");
 inline const QByteArray V1_LINE = QByteArrayLiteral("V1\r\n");
 inline const QByteArray LINE_END = QByteArrayLiteral("\r\n");
@@ -127,8 +128,16 @@ public:
     std::mutex pm;
     int seq = 0;
     std::map<int, std::shared_ptr<Inbox>> pending;
-    // Told each time the table loses an entry; the console waits on it.
+    // Told each time the table loses an entry or the stream changes; the
+    // console waits on it.
     std::condition_variable pending_left;
+    // Guarded by `pm` too, so a request either sees the console or is waited for.
+    Link::Stream stream = Link::Stream::Protocol;
+    // The console was closed while still opening (the state stays Opening,
+    // keeping requests out, until console_open has seen it).
+    bool open_cancelled = false;
+    // The I/O thread read the shell's last output: the stream is the protocol's again.
+    void tail_over();
 
     // The open session, and closed ones whose thread has not ended yet.
     std::mutex sm;

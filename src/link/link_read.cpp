@@ -109,6 +109,7 @@ void IoPort::_chunk(const QByteArray& chunk) {
         if (now - _tail_last >= SHELL_QUIET) {
             // The shell went quiet: what it left without a line end is no line.
             _shell_tail = false;
+            _s->d->tail_over();
             _buffer.clear();
         } else {
             _tail_last = now;
@@ -131,6 +132,7 @@ void IoPort::_assemble(const QByteArray& chunk) {
             _s->d->route(line, len);
         } else if (const int at = protocol_start(line, len); at >= 0) {
             _shell_tail = false;
+            _s->d->tail_over();
             _s->d->route(line + at, len - at);
         }
         from = nl + 1;

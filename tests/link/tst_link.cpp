@@ -558,7 +558,7 @@ private Q_SLOTS:
         open(link, pty);
         link.set_handover(QStringLiteral("AB12_CD_XYZ"));
         link.console_open();
-        QVERIFY(link.console);
+        QCOMPARE(link.stream(), Link::Stream::Console);
         QCOMPARE(pty.read_line(), QByteArray("AB12_CD_XYZ\r"));
 
         QCOMPARE(error_of([&] { link.request("hello"); }),
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QTRY_COMPARE(console_text(), QStringLiteral("VR;1;ok\r\nsh> \u00e9!\ufffd\n"));
 
         link.console_close();
-        QVERIFY(!link.console);
+        QCOMPARE(link.stream(), Link::Stream::ShellTail);
         QCOMPARE(pty.read_line(), QByteArray("V1\r"));
         QVERIFY(exchange(link, pty, "hello", ok).ok);
         link.console_close(); // not in console mode: writes nothing
@@ -602,7 +602,7 @@ private Q_SLOTS:
             std::async(std::launch::async, [&] { return link.request("dev.list", {}, 10.0); });
         const int seq = seq_of(pty.read_line());
         auto opened = std::async(std::launch::async, [&] { link.console_open(); });
-        QTRY_VERIFY(link.console.load());
+        QTRY_COMPARE(link.stream(), Link::Stream::Opening);
         QCOMPARE(error_of([&] { link.request("io"); }),
                  QStringLiteral("the service console has the port — close it before configuring"));
         QCOMPARE(pty.read_for(200), QByteArray()); // neither the handover nor the late request
@@ -624,6 +624,49 @@ private Q_SLOTS:
                      QStringLiteral("sh> "));
     }
 
+    // Closing the console while it opens leaves no shell holding the port. Before its handover
+    // line went out nothing reaches the board; while the line was on its way the take-back
+    // follows it at once. Either way the opener hears it was cancelled, no request slips in
+    // between, and the next request is answered.
+    void closing_while_the_console_opens() {
+        PtyPair pty;
+        const int fd = pty.open_device_raw();
+        Link link;
+        open(link, pty);
+        const QString cancelled = QStringLiteral("the console was closed before it opened");
+
+        // Still waiting for an owed answer.
+        auto waiting =
+            std::async(std::launch::async, [&] { return link.request("dev.list", {}, 10.0); });
+        const int seq = seq_of(pty.read_line());
+        auto opened =
+            std::async(std::launch::async, [&] { return error_of([&] { link.console_open(); }); });
+        QTRY_COMPARE(link.stream(), Link::Stream::Opening);
+        link.console_close_async();
+        QCOMPARE(opened.get(), cancelled);
+        QCOMPARE(link.stream(), Link::Stream::Protocol);
+        pty.write(ok(seq));
+        QVERIFY(waiting.get().ok);
+        QCOMPARE(pty.read_for(200), QByteArray()); // neither the handover nor a take-back
+
+        // The handover line on its way: the board does not read, so its write waits.
+        board_reads(fd, false);
+        opened =
+            std::async(std::launch::async, [&] { return error_of([&] { link.console_open(); }); });
+        QTRY_COMPARE(link.stream(), Link::Stream::Opening);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        link.console_close_async();
+        QCOMPARE(error_of([&] { link.request("io"); }),
+                 QStringLiteral("the service console has the port — close it before configuring"));
+        board_reads(fd, true);
+        QCOMPARE(pty.read_line(), QByteArray("K7ZU_WO_TRB\r"));
+        QCOMPARE(pty.read_line(), QByteArray("V1\r"));
+        QCOMPARE(opened.get(), cancelled);
+        QCOMPARE(link.stream(), Link::Stream::ShellTail);
+        QVERIFY(exchange(link, pty, "hello", ok).ok);
+        QCOMPARE(link.stream(), Link::Stream::Protocol);
+    }
+
     void closing_clears_console() {
         PtyPair pty;
         Link link;
@@ -632,7 +675,7 @@ private Q_SLOTS:
         link.console_open();
         QCOMPARE(pty.read_line(), QByteArray("K7ZU_WO_TRB\r"));
         link.close();
-        QVERIFY(!link.console);
+        QCOMPARE(link.stream(), Link::Stream::Protocol);
     }
 
     void a_failing_hook_does_not_stop_the_reader() {

@@ -247,7 +247,7 @@ void ConsolePage::open_session() {
         say(QStringLiteral("Connect to a board first."), WARN);
         return;
     }
-    if (_opening || link().console)
+    if (_opening || link().console_holds())
         return;
     // The hook runs on the link's thread; the screen is only touched here.
     QPointer<ConsolePage> self(this);
@@ -280,13 +280,7 @@ void ConsolePage::open_session() {
 void ConsolePage::_opened(quint64 ask) {
     if (ask != _ask) {
         // The page was left, or the board changed, while the port was asked for.
-        if (link().is_open() && link().console) {
-            try {
-                link().console_close();
-            } catch (const std::exception&) {
-                link().console = false;
-            }
-        }
+        link().console_close_async();
         return;
     }
     _opening = false;
@@ -307,13 +301,11 @@ void ConsolePage::_open_failed(quint64 ask, const QString& error) {
 }
 
 void ConsolePage::close_session() {
-    try {
-        link().console_close();
-    } catch (const std::exception&) {
-        // The board takes the stream back by itself when the cable goes; a
-        // flag left set would only keep every other page locked out.
-        link().console = false;
-    }
+    // Queued to the link's thread, never written here: a board that stopped
+    // reading must not hold the window. The stream is the protocol's from
+    // now on whatever that write meets (a board whose cable went takes the
+    // stream back by itself); a session still opening is cancelled.
+    link().console_close_async();
     _closed_look();
     say(QStringLiteral("The port is back."), GOOD);
 }
@@ -329,7 +321,7 @@ void ConsolePage::on_hidden() {
     // The console never stays open behind another page, nor opens behind one.
     const bool opening = std::exchange(_opening, false);
     ++_ask;
-    if (link().is_open() && link().console)
+    if (link().is_open() && link().console_holds())
         close_session();
     else if (opening && built())
         _closed_look();
@@ -373,7 +365,7 @@ void ConsolePage::_key(const QKeyEvent& event) {
         return;
     }
     // While the port is asked for the board still reads lines: a key would be garbage to it.
-    if (!link().console || _opening)
+    if (_opening || link().stream() != vlink::Link::Stream::Console)
         return;
     _send(key_bytes(event));
 }
@@ -384,7 +376,7 @@ void ConsolePage::_copy() {
 }
 
 void ConsolePage::_paste(const QString& text) {
-    if (!link().console || _opening)
+    if (_opening || link().stream() != vlink::Link::Stream::Console)
         return; // as a key would: nothing reaches a shell that does not have the port
     qsizetype full = 0;
     const QByteArray bytes = paste_bytes(text, &full);

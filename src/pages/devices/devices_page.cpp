@@ -248,7 +248,7 @@ void DevicesPage::on_disconnect() {
 }
 
 void DevicesPage::on_shown() {
-    if (_load_failed && link().is_open() && !link().console)
+    if (_load_failed && link().is_open() && !link().console_holds())
         reload();
     // Two callers (the rail and a completed connect): a running beat is left alone.
     if (_health.state == Beat::stopped)
@@ -519,7 +519,7 @@ void DevicesPage::_wait(BeatState& beat, int period) {
 
 void DevicesPage::_health_tick() {
     _health.timer->stop();
-    if (!link().is_open() || link().console) {
+    if (!link().is_open() || link().console_holds()) {
         _wait(_health, HEALTH_PERIOD_MS);
         return;
     }
@@ -565,7 +565,7 @@ void DevicesPage::_connector_tick() {
             continue;
         found.append(r);
     }
-    if (found.isEmpty() || !link().is_open() || link().console) {
+    if (found.isEmpty() || !link().is_open() || link().console_holds()) {
         _wait(_connector, AXIS_PERIOD_MS);
         return;
     }

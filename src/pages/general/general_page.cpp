@@ -172,7 +172,7 @@ void GeneralPage::_schedule() {
 
 void GeneralPage::_tick() {
     _timer->stop();
-    if (!link().is_open() || link().console) {
+    if (!link().is_open() || link().console_holds()) {
         _schedule();
         return;
     }

@@ -109,7 +109,7 @@ void LivePage::_arm_pad() {
 }
 
 void LivePage::_poll_pad() {
-    if (!link().is_open() || link().console)
+    if (!link().is_open() || link().console_holds())
         return; // ends quietly; a connect or a show starts it again
     _pad_in_flight = true;
     const quint64 connection = _pad_connection;

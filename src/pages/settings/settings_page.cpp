@@ -105,7 +105,7 @@ void SettingsPage::on_built() {
 }
 
 void SettingsPage::on_shown() {
-    if (_load_failed && link().is_open() && !link().console)
+    if (_load_failed && link().is_open() && !link().console_holds())
         reload();
 }
 

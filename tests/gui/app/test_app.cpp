@@ -228,12 +228,12 @@ private Q_SLOTS:
         w->select(QStringLiteral("General"));
         QVERIFY(w->io_poll_armed());
         // While the console holds the port the poll stops by itself...
-        w->link().console = true;
+        w->link().console_open();
         QTRY_VERIFY_WITH_TIMEOUT(!w->io_poll_armed(), 3000);
         QTest::qWait(IO_WAIT_MS);
         QVERIFY(!w->io_poll_armed());
         // ...and a page change starts it again.
-        w->link().console = false;
+        w->link().console_close();
         w->select(QStringLiteral("Settings"));
         w->select(QStringLiteral("General"));
         QVERIFY(w->io_poll_armed());
@@ -260,7 +260,7 @@ private Q_SLOTS:
         // request that reaches the board as a line came after the port was taken back.
         QVERIFY(sim->wait_received(
             [](const QString& l) { return l.endsWith(QStringLiteral("pwr.set;hold;off")); }));
-        QVERIFY(!w->link().console);
+        QVERIFY(w->link().stream() != vlink::Link::Stream::Console);
         QVERIFY(!w->link().is_open());
     }
 

@@ -98,7 +98,7 @@ class TestConsole : public QObject, SimWindow {
             return;
         QTest::mouseClick(page()->open_button(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !page()->opening(); }, 10000));
-        QVERIFY(w->link().console);
+        QVERIFY(w->link().stream() == vlink::Link::Stream::Console);
         QCOMPARE(page()->state_label()->text(),
                  QStringLiteral("open — the other tabs are waiting"));
         QCOMPARE(w->message(), QStringLiteral("The console has the port."));
@@ -204,7 +204,7 @@ private Q_SLOTS:
         // The session stays open and the key never reached the shell.
         QTest::qWait(300);
         QCOMPARE(raw_in(), QByteArray());
-        QVERIFY(w->link().console);
+        QVERIFY(w->link().stream() == vlink::Link::Stream::Console);
         // One Tab the other way leads back in.
         QTest::keyClick(now, mods ? Qt::Key_Tab : Qt::Key_Backtab,
                         mods ? Qt::NoModifier : Qt::ShiftModifier);
@@ -441,7 +441,7 @@ private Q_SLOTS:
         w->select(QStringLiteral("Console"));
         QTest::mouseClick(page()->open_button(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([&] { return !page()->opening(); }, 30000));
-        QVERIFY(w->link().console);
+        QVERIFY(w->link().stream() == vlink::Link::Stream::Console);
         QCOMPARE(w->message(), QStringLiteral("The console has the port."));
         QCOMPARE(devices->loads(), 1);
         QVERIFY(std::any_of(devices->devices().begin(), devices->devices().end(),
@@ -505,7 +505,7 @@ private Q_SLOTS:
         const QString shown = view()->toPlainText();
 
         w->select(QStringLiteral("General"));
-        QVERIFY(!w->link().console);
+        QVERIFY(w->link().stream() != vlink::Link::Stream::Console);
         QCOMPARE(w->message(), QStringLiteral("The port is back."));
         QCOMPARE(w->message_kind(), QStringLiteral("good"));
         QTRY_VERIFY_WITH_TIMEOUT(!in_shell(), 5000);
@@ -519,7 +519,7 @@ private Q_SLOTS:
 
         // A disconnect with the session open shows it closed, without a word of its own.
         QTest::mouseClick(page()->open_button(), Qt::LeftButton);
-        QTRY_VERIFY(w->link().console && !page()->opening());
+        QTRY_VERIFY(w->link().stream() == vlink::Link::Stream::Console && !page()->opening());
         w->disconnect_board();
         QCOMPARE(page()->state_label()->text(), QStringLiteral("closed"));
         QCOMPARE(page()->state_dot()->kind(), QStringLiteral("muted"));

@@ -324,14 +324,15 @@ private Q_SLOTS:
         w->select(QStringLiteral("Console"));
         console(*w)->open_session();
         // Keys wait for the port: the session opens once no answer is owed.
-        QTRY_VERIFY_WITH_TIMEOUT(w->link().console && !console(*w)->opening(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->link().stream() == vlink::Link::Stream::Console && !console(*w)->opening(), 5000);
         QTest::keyClicks(console(*w)->view(), QStringLiteral("help"));
         QTest::keyClick(console(*w)->view(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(console(*w)->view()->toPlainText().contains(
                                      QStringLiteral("this list, or what one command does")),
                                  5000);
         console(*w)->close_session();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->link().console, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->link().stream() != vlink::Link::Stream::Console, 3000);
 
         w->select(QStringLiteral("General"));
         w->save(false);
@@ -618,7 +619,7 @@ private Q_SLOTS:
         w->disconnect_board();
         QCOMPARE(w->message(), QStringLiteral("Disconnected."));
         QVERIFY(!w->link().is_open());
-        QVERIFY(!w->link().console);
+        QVERIFY(w->link().stream() != vlink::Link::Stream::Console);
         QTest::qWait(300);
         const qint64 longest = stalled.stop();
         qInfo("longest stall at a disconnect while the board does not read (%s): %lld ms",
