@@ -3,6 +3,7 @@
 #include "ctl.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -47,16 +48,38 @@ QString backup_name(const QString& serial, const QString& version, const QDateTi
 
 Backup back_up_rig(const presets::Board& board, const QString& folder, const QString& serial,
                    const QString& version, const QDateTime& when) {
-    const QString file = backup_name(serial, version, when);
+    const QString base = QFileInfo(backup_name(serial, version, when)).completeBaseName();
     Backup out;
-    // Named as My setup names a rig it saves: after the file.
-    out.rig = capture_rig(board, QFileInfo(file).completeBaseName());
+    out.rig = capture_rig(board, base);
     if (!QDir().mkpath(folder))
         throw std::runtime_error(QStringLiteral("cannot make the folder %1")
                                      .arg(QDir::toNativeSeparators(folder))
                                      .toStdString());
-    out.path = QDir(folder).filePath(file);
-    presets::save(out.rig, out.path);
+    // A backup is never written over: two updates within one second (or two
+    // programs at the same moment) get "-2", "-3"… The name is taken by
+    // making the file, which fails when it exists.
+    const QDir dir(folder);
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
+        QFile claim(dir.filePath(name + QStringLiteral(".json")));
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            out.path = claim.fileName();
+            // Named as My setup names a rig it saves: after the file.
+            out.rig.name = name;
+            break;
+        }
+        if (!claim.exists() || n >= 999)
+            throw std::runtime_error(
+                QStringLiteral("cannot write %1: %2")
+                    .arg(QDir::toNativeSeparators(claim.fileName()), claim.errorString())
+                    .toStdString());
+    }
+    try {
+        presets::save(out.rig, out.path);
+    } catch (...) {
+        QFile::remove(out.path);
+        throw;
+    }
     return out;
 }
 

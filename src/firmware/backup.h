@@ -24,7 +24,9 @@ struct Backup {
     presets::Preset rig;
 };
 
-// Captures the rig and saves it in `folder` (made when missing).
+// Captures the rig and saves it in `folder` (made when missing), under
+// backup_name, or with "-2", "-3"… before ".json" when that file exists:
+// a backup is never written over.
 Backup back_up_rig(const presets::Board& board, const QString& folder, const QString& serial,
                    const QString& version, const QDateTime& when);
 

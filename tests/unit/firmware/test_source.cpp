@@ -190,6 +190,39 @@ private Q_SLOTS:
         QCOMPARE(backup_name({}, {}, when), QStringLiteral("rig-_-_-20261217-090507.json"));
     }
 
+    // Two updates of one board within the same second: the second backup gets a name of its own
+    // and the first stays as it was.
+    void a_backup_is_never_written_over() {
+        int leds = 12;
+        const presets::Board board = [&](const QString& verb, const ctl::Args&) {
+            ctl::Reply r;
+            r.ok = true;
+            if (verb == ctl::verb::LED_GET)
+                r.fields = {QString::number(leds)};
+            return r;
+        };
+        const QDateTime when(QDate(2026, 12, 17), QTime(9, 5, 7));
+        const QString dir = tmp.filePath(QStringLiteral("backups"));
+        const Backup first =
+            back_up_rig(board, dir, QStringLiteral("S1"), QStringLiteral("1.4.0"), when);
+        QFile f(first.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray first_bytes = f.readAll();
+        f.close();
+        leds = 30;
+        const Backup second =
+            back_up_rig(board, dir, QStringLiteral("S1"), QStringLiteral("1.4.0"), when);
+        QCOMPARE(QFileInfo(first.path).fileName(),
+                 QStringLiteral("rig-S1-1.4.0-20261217-090507.json"));
+        QCOMPARE(QFileInfo(second.path).fileName(),
+                 QStringLiteral("rig-S1-1.4.0-20261217-090507-2.json"));
+        QCOMPARE(second.rig.name, QStringLiteral("rig-S1-1.4.0-20261217-090507-2"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), first_bytes);
+        QCOMPARE(presets::load(second.path).leds, 30);
+        QCOMPARE(presets::load(first.path).leds, 12);
+    }
+
     void same_rig_ignores_names_only() {
         presets::Preset a;
         a.name = QStringLiteral("rig-1");
