@@ -173,173 +173,263 @@ bool names_a_file(const QString& arg) {
            arg.contains(QLatin1Char('/'));
 }
 
-int update(Context& c) {
+// What an update came to, filled in by its steps and printed once at the end.
+struct UpdateOutcome {
+    std::optional<QString> before;     // the board's version; nothing: its updater was up
+    std::optional<QString> after;      // the version it came back with; nothing: it did not
+    std::optional<QString> backup;     // the rig file saved before the update
+    bool rig_differs = false;          // the board came back with another rig than that file
+    std::optional<QString> uncompared; // why the rig could not be held against the file
+    std::optional<Failure> failure;    // why the update failed, if it did
+
+    bool updated() const { return after && !failure; }
+    int exit_code() const { return failure ? failure->code : DONE; }
+};
+
+// The package file named on the command line, or nothing when a release is to
+// be downloaded. A missing file is refused before the board is disturbed.
+std::optional<QString> local_package(const Context& c) {
     const bool latest = c.is_set(LATEST);
     if (latest == !c.args.isEmpty())
         throw UsageError(latest ? QStringLiteral("--latest takes no package or version")
                                 : QStringLiteral("name a package, a version, or --latest"));
-    const bool local = !latest && names_a_file(c.args.at(0));
-    QString path;
-    if (local) {
-        path = c.args.at(0);
-        const QFileInfo package(path);
-        if (!package.isFile() || !package.isReadable())
-            throw Failure(FAILED, QStringLiteral("%1: no such package").arg(path));
+    if (latest || !names_a_file(c.args.at(0)))
+        return std::nullopt;
+    const QString path = c.args.at(0);
+    const QFileInfo package(path);
+    if (!package.isFile() || !package.isReadable())
+        throw Failure(FAILED, QStringLiteral("%1: no such package").arg(path));
+    return path;
+}
+
+// The board end of an update: the board itself, or, when its updater is
+// mounted already, a link of our own for when it comes back.
+class Target {
+public:
+    explicit Target(const Context& c) {
+        const QString base =
+            vsettings::ToolSettings::load(vsettings::ToolSettings::default_path()).drive_base;
+        if (c.is_set(QStringLiteral("drive-base")))
+            _seams.drive_bases = c.parser->values(QStringLiteral("drive-base"));
+        else if (!base.isEmpty())
+            _seams.drive_bases = QStringList{base} + firmware::updater_bases();
+        // The board is asked only when its updater is not mounted already (its
+        // button held while plugging it in, or an update that stopped half-way).
+        const auto mounted = _seams.drive_bases ? firmware::find_updater_drive(*_seams.drive_bases)
+                                                : firmware::find_updater_drive();
+        if (!mounted)
+            _board.emplace(c);
     }
-    Interrupt ctrl_c;
 
-    firmware::Seams seams;
-    const QString base =
-        vsettings::ToolSettings::load(vsettings::ToolSettings::default_path()).drive_base;
-    if (c.is_set(QStringLiteral("drive-base")))
-        seams.drive_bases = c.parser->values(QStringLiteral("drive-base"));
-    else if (!base.isEmpty())
-        seams.drive_bases = QStringList{base} + firmware::updater_bases();
+    const firmware::Seams& seams() const { return _seams; }
+    Board* board() { return _board ? &*_board : nullptr; }
+    vlink::Link& link() { return _board ? _board->link() : _own_link; }
+    std::optional<QString> before() const {
+        return _board ? std::optional<QString>(_board->greeting().identity.image) : std::nullopt;
+    }
+    // A board that came back on our own link is left as the board's destructor
+    // leaves one it found.
+    void let_go() {
+        if (!_board)
+            vlink::leave(_own_link);
+    }
 
-    // The board is asked only when its updater is not mounted already (its
-    // button held while plugging it in, or an update that stopped half-way).
-    const auto mounted = seams.drive_bases ? firmware::find_updater_drive(*seams.drive_bases)
-                                           : firmware::find_updater_drive();
-    std::optional<Board> board;
-    vlink::Link own_link;
-    if (!mounted)
-        board.emplace(c);
-    vlink::Link& link = board ? board->link() : own_link;
-    const std::optional<QString> before =
-        board ? std::optional<QString>(board->greeting().identity.image) : std::nullopt;
-    if (!local)
-        path = fetch_release(c, before);
+private:
+    firmware::Seams _seams;
+    std::optional<Board> _board;
+    vlink::Link _own_link;
+};
 
-    QObject owner;
-    vlink::Worker worker(&owner);
-    QEventLoop loop;
-    const bool terminal = stderr_is_terminal();
-    bool progress_shown = false;
-    std::optional<QString> after;
-    std::optional<Failure> failed;
-    firmware::Sequence* seq = nullptr;
+// The Update page's sequence run to its end, with its questions answered as a
+// command line answers them; what comes of it goes into the outcome.
+class SequenceRun {
+public:
+    SequenceRun(const Context& c, Target& target, UpdateOutcome& outcome)
+        : _c(c), _target(target), _o(outcome), _sequence(target.link(), _worker, hooks()) {}
 
-    auto finish = [&](std::optional<Failure> f) {
-        if (!failed && !after)
-            failed = std::move(f);
-        loop.quit();
-    };
+    void run(const QString& path);
+    // The rig as the board came back with it, against the copy made before.
+    void compare_rig();
 
-    firmware::Hooks hooks;
-    // The steps tell where the sequence stands; of its other reports only a
-    // failed step matters here, and the versions are printed at the end.
-    hooks.say = [&](const QString& text, const QString& kind) {
-        if (seq && seq->backup() && text == firmware::saved_message(*seq->backup())) {
-            say(text);
-            return;
-        }
-        if (after || (kind != QLatin1String("warn") && kind != QLatin1String("bad")))
-            return;
-        // A board lost before it agreed to restart says why.
-        if (board && board->lost())
-            finish(Failure(NO_BOARD, *board->lost()));
-        else
-            finish(Failure(FAILED, text));
-    };
-    hooks.steps = [&](const QString& text) { say(text); };
-    hooks.state = [&](const std::optional<QString>&, const QString& state) {
+private:
+    firmware::Hooks hooks();
+    void on_say(const QString& text, const QString& kind);
+    void on_copy_progress(int percent);
+    void on_board_back(const vport::PortInfo& port);
+    // The first failure ends the run; once the board is back nothing else does.
+    void stop(Failure failure) {
+        if (!_o.failure && !_o.after)
+            _o.failure = std::move(failure);
+        _loop.quit();
+    }
+
+    const Context& _c;
+    Target& _target;
+    UpdateOutcome& _o;
+    QObject _owner;
+    vlink::Worker _worker{&_owner};
+    QEventLoop _loop;
+    const bool _terminal = stderr_is_terminal();
+    bool _progress_shown = false;
+    firmware::Sequence _sequence;
+};
+
+firmware::Hooks SequenceRun::hooks() {
+    firmware::Hooks h;
+    h.say = [this](const QString& text, const QString& kind) { on_say(text, kind); };
+    h.steps = [](const QString& text) { say(text); };
+    h.state = [this](const std::optional<QString>&, const QString& state) {
         // From here on the port going away is the update under way.
-        if (board && state == QLatin1String("restarting into the updater"))
-            board->expect_drop();
+        if (_target.board() && state == QLatin1String("restarting into the updater"))
+            _target.board()->expect_drop();
     };
-    hooks.copy_progress = [&](int percent) {
-        if (!terminal)
-            return;
-        if (percent < 0) {
-            if (progress_shown)
-                std::fputs("\n", stderr);
-            progress_shown = false;
-            return;
-        }
-        std::fprintf(stderr, "\rvorenctl: copying… %3d%%", percent);
-        std::fflush(stderr);
-        progress_shown = true;
-    };
-    hooks.confirm = [] { return true; }; // asking for the update was the question
+    h.copy_progress = [this](int percent) { on_copy_progress(percent); };
+    h.confirm = [] { return true; }; // asking for the update was the question
     // Without a copy of the rig the update starts only when asked to.
-    hooks.go_on_without_backup = [&c](const QString& why) {
-        if (!c.is_set(WITHOUT_BACKUP))
+    h.go_on_without_backup = [this](const QString& why) {
+        if (!_c.is_set(WITHOUT_BACKUP))
             return false;
         say(QStringLiteral("The rig could not be saved first (%1); updating anyway.").arg(why));
         return true;
     };
-    hooks.disconnect = [&] { vlink::leave(link); };
-    hooks.board_back = [&](const vport::PortInfo& port) {
-        try {
-            const vlink::Greeting g = vlink::greet(link, port.device, c.timeout);
-            after = g.identity.image;
-            seq->connected(g.identity.image, g.identity.uid);
-        } catch (const std::exception& e) {
-            vlink::leave(link);
-            finish(Failure(NO_BOARD, QString::fromUtf8(e.what())));
-            return;
-        }
-        // The same version again means the bootloader did not take the package.
-        if (firmware::back_kind(before, *after) != QLatin1String("good"))
-            failed = Failure(FAILED, firmware::back_message(before, *after));
-        loop.quit();
-    };
+    h.disconnect = [this] { vlink::leave(_target.link()); };
+    h.board_back = [this](const vport::PortInfo& port) { on_board_back(port); };
+    return h;
+}
 
-    firmware::Sequence sequence(link, worker, hooks);
-    seq = &sequence;
-    sequence.set_seams(seams);
-    if (before)
-        sequence.connected(*before, board->greeting().identity.uid);
-    sequence.use(path, false);
+// The steps tell where the sequence stands; of its other reports only a
+// failed step matters here, and the versions are printed at the end.
+void SequenceRun::on_say(const QString& text, const QString& kind) {
+    if (_sequence.backup() && text == firmware::saved_message(*_sequence.backup())) {
+        say(text);
+        return;
+    }
+    if (_o.after || (kind != QLatin1String("warn") && kind != QLatin1String("bad")))
+        return;
+    // A board lost before it agreed to restart says why.
+    const Board* board = _target.board();
+    if (const auto lost = board ? board->lost() : std::nullopt)
+        stop(Failure(NO_BOARD, *lost));
+    else
+        stop(Failure(FAILED, text));
+}
+
+void SequenceRun::on_copy_progress(int percent) {
+    if (!_terminal)
+        return;
+    if (percent < 0) {
+        if (_progress_shown)
+            std::fputs("\n", stderr);
+        _progress_shown = false;
+        return;
+    }
+    std::fprintf(stderr, "\rvorenctl: copying… %3d%%", percent);
+    std::fflush(stderr);
+    _progress_shown = true;
+}
+
+void SequenceRun::on_board_back(const vport::PortInfo& port) {
+    vlink::Link& link = _target.link();
+    try {
+        const vlink::Greeting g = vlink::greet(link, port.device, _c.timeout);
+        _o.after = g.identity.image;
+        _sequence.connected(g.identity.image, g.identity.uid);
+    } catch (const std::exception& e) {
+        vlink::leave(link);
+        stop(Failure(NO_BOARD, QString::fromUtf8(e.what())));
+        return;
+    }
+    // The same version again means the bootloader did not take the package.
+    if (firmware::back_kind(_o.before, *_o.after) != QLatin1String("good"))
+        _o.failure = Failure(FAILED, firmware::back_message(_o.before, *_o.after));
+    _loop.quit();
+}
+
+void SequenceRun::run(const QString& path) {
+    _sequence.set_seams(_target.seams());
+    if (const Board* board = _target.board())
+        _sequence.connected(board->greeting().identity.image, board->greeting().identity.uid);
+    _sequence.use(path, false);
 
     QTimer watch_ctrl_c;
-    QObject::connect(&watch_ctrl_c, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&watch_ctrl_c, &QTimer::timeout, &_loop, [this] {
         if (interrupted())
-            finish(Failure(FAILED, QStringLiteral("update interrupted")));
+            stop(Failure(FAILED, QStringLiteral("update interrupted")));
     });
     watch_ctrl_c.start(LOOK_MS);
-    QTimer::singleShot(0, &loop, [&] { sequence.run_update(); });
-    loop.exec();
+    QTimer::singleShot(0, &_loop, [this] { _sequence.run_update(); });
+    _loop.exec();
     watch_ctrl_c.stop();
-    worker.stop();
-    if (progress_shown)
+    _worker.stop();
+    if (_progress_shown)
         std::fputs("\n", stderr);
-    // The rig as the board came back with it, against the copy made before.
-    bool rig_differs = false;
-    const auto backup = sequence.backup();
-    if (after && backup) {
-        try {
-            const presets::Preset now = firmware::capture_rig(
-                [&link](const QString& verb, const ctl::Args& args) {
-                    return link.request(verb, args);
-                },
-                QString());
-            rig_differs = !firmware::same_rig(presets::load(*backup), now);
-        } catch (const std::exception& e) {
-            say(QStringLiteral("Could not compare the rig with the copy saved before: %1")
-                    .arg(QString::fromUtf8(e.what())));
-        }
-    }
-    if (after && !board)
-        vlink::leave(own_link);
+    _o.backup = _sequence.backup();
+    if (!_o.after && !_o.failure)
+        _o.failure = Failure(FAILED, QStringLiteral("the update did not finish"));
+}
 
-    if (!after)
-        throw failed.value_or(Failure(FAILED, QStringLiteral("the update did not finish")));
-    if (c.json)
-        out_json({{"before", before ? Json(s(*before)) : Json(nullptr)},
-                  {"after", s(*after)},
-                  {"updated", !failed.has_value()},
-                  {"backup", backup ? Json(s(QDir::toNativeSeparators(*backup))) : Json(nullptr)},
-                  {"rig_differs", rig_differs}});
-    else
-        out(firmware::back_message(before, *after));
-    if (rig_differs)
+void SequenceRun::compare_rig() {
+    if (!_o.after || !_o.backup)
+        return;
+    vlink::Link& link = _target.link();
+    try {
+        const presets::Preset now = firmware::capture_rig(
+            [&link](const QString& verb, const ctl::Args& args) {
+                return link.request(verb, args);
+            },
+            QString());
+        _o.rig_differs = !firmware::same_rig(presets::load(*_o.backup), now);
+    } catch (const std::exception& e) {
+        _o.uncompared = QString::fromUtf8(e.what());
+    }
+}
+
+Json outcome_json(const UpdateOutcome& o) {
+    return {{"before", o.before ? Json(s(*o.before)) : Json(nullptr)},
+            {"after", s(*o.after)},
+            {"updated", o.updated()},
+            {"backup", o.backup ? Json(s(QDir::toNativeSeparators(*o.backup))) : Json(nullptr)},
+            {"rig_differs", o.rig_differs}};
+}
+
+QString outcome_line(const UpdateOutcome& o) {
+    return firmware::back_message(o.before, *o.after);
+}
+
+// The versions on stdout (a line, or the object with --json) once the board
+// is back; the rig and the failure, if any, on stderr. Returns the exit status.
+int report(const UpdateOutcome& o, bool json) {
+    if (o.uncompared)
+        say(QStringLiteral("Could not compare the rig with the copy saved before: %1")
+                .arg(*o.uncompared));
+    if (o.after) {
+        if (json)
+            out_json(outcome_json(o));
+        else
+            out(outcome_line(o));
+    }
+    if (o.rig_differs)
         say(QStringLiteral("The board came back with another rig than the one saved before the "
                            "update; vorenctl apply \"%1\" puts it back.")
-                .arg(QDir::toNativeSeparators(*backup)));
-    if (failed)
-        throw *failed;
-    return DONE;
+                .arg(QDir::toNativeSeparators(*o.backup)));
+    if (o.failure)
+        say(QString::fromUtf8(o.failure->what()));
+    return o.exit_code();
+}
+
+int update(Context& c) {
+    const std::optional<QString> local = local_package(c);
+    Interrupt ctrl_c;
+    Target target(c);
+    UpdateOutcome outcome;
+    outcome.before = target.before();
+    const QString path = local ? *local : fetch_release(c, outcome.before);
+    SequenceRun sequence(c, target, outcome);
+    sequence.run(path);
+    sequence.compare_rig();
+    if (outcome.after)
+        target.let_go();
+    return report(outcome, c.json);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "firmware_server.h"
 #include "presets.h"
 #include "sim.h"
+#include "updater.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,6 +253,45 @@ private Q_SLOTS:
             QCOMPARE(image(), QStringLiteral("1.4.0"));
             QVERIFY(QFileInfo::exists(sim->device()));
         }
+    }
+
+    // The outcome --json prints, whole: a package the board takes, and one it
+    // comes back from on the version it had, which is no update and exits 1.
+    void json_outcome_data() {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("updated");
+        QTest::newRow("taken") << "1.5.0" << 0 << true;
+        QTest::newRow("the same version back") << "1.4.0" << 1 << false;
+    }
+    void json_outcome() {
+        QFETCH(QString, version);
+        QFETCH(int, code);
+        QFETCH(bool, updated);
+        start_sim();
+        const QString package = tmp->filePath(QStringLiteral("v.rfu"));
+        QFile f(package);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(boardsim::make_package(version, QByteArray(90000, 'i')));
+        f.close();
+        const Ran r = vorenctl({QStringLiteral("--json"), QStringLiteral("update"), package});
+        QVERIFY2(r.code == code, qPrintable(dump(r)));
+        QCOMPARE(image(), version);
+        const QStringList rigs = QDir(downloads()).entryList({QStringLiteral("rig-*.json")});
+        QCOMPARE(rigs.size(), 1);
+        const nlohmann::ordered_json want = {
+            {"before", "1.4.0"},
+            {"after", version.toStdString()},
+            {"updated", updated},
+            {"backup",
+             QDir::toNativeSeparators(QDir(downloads()).filePath(rigs.first())).toStdString()},
+            {"rig_differs", false}};
+        QCOMPARE(QString::fromStdString(nlohmann::ordered_json::parse(r.out.toStdString()).dump()),
+                 QString::fromStdString(want.dump()));
+        // The failure is the last word on stderr, after the outcome on stdout.
+        const QString unchanged =
+            QStringLiteral("vorenctl: The board is back on 1.4.0: the version did not change.\n");
+        QVERIFY2(r.err.endsWith(unchanged) == !updated, qPrintable(dump(r)));
     }
 
     void rig_that_came_back_otherwise() {
