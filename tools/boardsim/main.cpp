@@ -1,81 +1,26 @@
 // voren-sim: a simulated VOREN One on a pseudo-terminal, for people trying the
 // tool without a board.
+#include "control_file.h"
 #include "firmware_server.h"
+#include "line_log.h"
+#include "presser.h"
+#include "shell_watch.h"
 #include "sim.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
-
-namespace {
-
-// A scripted press: which report carries it, its bit (or hat position) and
-// what a person sees on the rig.
-struct Press {
-    enum { pad, aux, hat } report;
-    int bit;
-    const char* name;
-};
-
-const Press SCRIPT[] = {
-    {Press::pad, 0, "gamepad Press"},
-    {Press::aux, 2, "rotary controller Menu"},
-    {Press::aux, 13, "gear selector P"},
-    {Press::aux, 18, "emulated gearbox P"},
-    {Press::aux, 33, "wheel Press"},
-    {Press::aux, 46, "wheel Rock--"},
-    {Press::hat, 3, "hat E"},
-};
-constexpr int PRESS_HOLD_MS = 400;
-constexpr int SHELL_LOOK_MS = 200;
-constexpr int CONTROL_LOOK_MS = 50;
-
-// Carries out one line of the control file; false for a line it does not know.
-bool control(boardsim::Sim& sim, const QByteArray& line) {
-    if (line == "vanish")
-        sim.vanish();
-    else if (line == "come-back")
-        sim.come_back();
-    else if (line == "deaf")
-        sim.set_deaf(true);
-    else if (line == "hear")
-        sim.set_deaf(false);
-    else
-        return false;
-    return true;
-}
-
-void set_press(boardsim::State& st, const Press& p, bool down) {
-    switch (p.report) {
-    case Press::pad:
-        st.buttons.pad = down ? st.buttons.pad | (1U << p.bit) : st.buttons.pad & ~(1U << p.bit);
-        break;
-    case Press::aux:
-        st.buttons.aux = down ? st.buttons.aux | (std::uint64_t(1) << p.bit)
-                              : st.buttons.aux & ~(std::uint64_t(1) << p.bit);
-        break;
-    case Press::hat:
-        st.buttons.hat = down ? p.bit : 0;
-        break;
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -230,49 +175,11 @@ int main(int argc, char** argv) {
     sim.set_garbage(p.isSet(garbage));
     if (p.isSet(save_fail))
         sim.set_save_fail(p.value(save_fail));
-    const bool all_lines = p.isSet(verbose);
-    // The snapshot the board keeps from the telemetry lines, printed when a
-    // choice, a bit or the held button changes, and at most once a second
-    // for gauges alone, so a sweep does not flood the log.
-    QString told_choices;
-    QString told_gauges;
-    auto told_at = std::chrono::steady_clock::time_point{};
-    // The press held now (its number, counting from 1; 0 while none is), and
-    // the last one a host was seen to read: a `pad` asked during a press.
+    // The press held now, set by the presser and read by the line log on the
+    // simulator's thread: the only thing the two share.
     std::atomic<int> held{0};
-    int told_held = 0;
-    sim.set_line_hook([&, all_lines](const QString& line) {
-        const bool telemetry = line.startsWith(QLatin1String("V1;"));
-        // The Test bench asks `pad` ten times a second: only the presses are news.
-        const bool poll =
-            line.startsWith(QLatin1String("VL;")) && line.endsWith(QLatin1String(";pad"));
-        if (all_lines || (!telemetry && !poll)) {
-            std::printf("%s\n", qPrintable(line));
-            std::fflush(stdout);
-        }
-        if (const int now = held.load(); poll && now != 0 && now != told_held) {
-            told_held = now;
-            std::printf("voren-sim: the host read press %d\n", now);
-            std::fflush(stdout);
-        }
-        if (!telemetry)
-            return;
-        QString choices;
-        QString gauges;
-        sim.with_state([&](boardsim::State& st) {
-            choices = st.telemetry.choices();
-            gauges = st.telemetry.gauges();
-        });
-        const auto now = std::chrono::steady_clock::now();
-        const bool settled = choices != told_choices;
-        if (!settled && (gauges == told_gauges || now - told_at < std::chrono::seconds(1)))
-            return;
-        told_choices = choices;
-        told_gauges = gauges;
-        told_at = now;
-        std::printf("telemetry: %s | %s\n", qPrintable(choices), qPrintable(gauges));
-        std::fflush(stdout);
-    });
+    boardsim::LineLog line_log(sim, p.isSet(verbose), held);
+    sim.set_line_hook([&line_log](const QString& line) { line_log.take(line); });
 
     try {
         sim.start();
@@ -303,94 +210,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::mutex press_m;
-    std::condition_variable press_cv;
-    bool stopping = false;
-    std::thread presser;
-    if (press_s > 0) {
-        presser = std::thread([&] {
-            const auto every = std::chrono::milliseconds(qint64(press_s * 1000));
-            const auto hold = std::chrono::milliseconds(PRESS_HOLD_MS);
-            std::unique_lock lk(press_m);
-            for (std::size_t i = 0, n = 1;; i = (i + 1) % std::size(SCRIPT), ++n) {
-                if (press_cv.wait_for(lk, every, [&] { return stopping; }))
-                    return;
-                const Press& press = SCRIPT[i];
-                sim.with_state([&](boardsim::State& st) { set_press(st, press, true); });
-                held = int(n);
-                std::printf("voren-sim: pressing %s (press %zu)\n", press.name, n);
-                std::fflush(stdout);
-                const bool quit = press_cv.wait_for(lk, hold, [&] { return stopping; });
-                held = 0;
-                sim.with_state([&](boardsim::State& st) { set_press(st, press, false); });
-                if (quit)
-                    return;
-            }
-        });
-    }
-    // The service shell reads raw keys, which never reach the line log: say
-    // when a session starts and ends, and each line typed into it.
-    std::thread shell_watch([&] {
-        bool open = false;
-        QByteArray typed;
-        std::unique_lock lk(press_m);
-        while (!press_cv.wait_for(lk, std::chrono::milliseconds(SHELL_LOOK_MS),
-                                  [&] { return stopping; })) {
-            bool now_open = false;
-            sim.with_state([&](boardsim::State& st) {
-                now_open = bool(st.raw);
-                typed += st.raw_in;
-                st.raw_in.clear();
-            });
-            if (now_open && !open)
-                std::printf("voren-sim: console session opened\n");
-            for (qsizetype cr; (cr = typed.indexOf('\r')) >= 0;) {
-                const QByteArray entered = typed.left(cr);
-                typed.remove(0, cr + 1);
-                if (!entered.startsWith("V1"))
-                    std::printf("voren-sim: shell: %s\n", entered.constData());
-            }
-            if (!now_open) {
-                typed.clear();
-                if (open)
-                    std::printf("voren-sim: console session closed\n");
-            }
-            open = now_open;
-            std::fflush(stdout);
-        }
-    });
-
-    // The control file is read from where the last look stopped; a line
-    // counts once it ends.
-    std::thread controller;
-    if (p.isSet(control_file)) {
-        controller = std::thread([&, path = p.value(control_file)] {
-            qint64 offset = 0;
-            QByteArray partial;
-            std::unique_lock lk(press_m);
-            while (!press_cv.wait_for(lk, std::chrono::milliseconds(CONTROL_LOOK_MS),
-                                      [&] { return stopping; })) {
-                QFile f(path);
-                if (!f.open(QIODevice::ReadOnly) || f.size() <= offset)
-                    continue;
-                f.seek(offset);
-                partial += f.readAll();
-                offset = f.pos();
-                for (qsizetype lf; (lf = partial.indexOf('\n')) >= 0;) {
-                    const QByteArray line = partial.left(lf).trimmed();
-                    partial.remove(0, lf + 1);
-                    if (line.isEmpty())
-                        continue;
-                    lk.unlock();
-                    const bool known = control(sim, line);
-                    lk.lock();
-                    std::printf("voren-sim: %s %s\n",
-                                known ? "control:" : "unknown control line:", line.constData());
-                    std::fflush(stdout);
-                }
-            }
-        });
-    }
+    // Each helper owns its thread, and its lock guards nothing but its own
+    // stopping; the board's state they share is reached through the Sim,
+    // whose lock guards it.
+    std::optional<boardsim::Presser> presser;
+    if (press_s > 0)
+        presser.emplace(sim, std::chrono::milliseconds(qint64(press_s * 1000)), held);
+    std::optional<boardsim::ShellWatch> shell_watch(std::in_place, sim);
+    std::optional<boardsim::ControlFile> controller;
+    if (p.isSet(control_file))
+        controller.emplace(sim, p.value(control_file));
 
     // SIGUSR1 withdraws the announcement or makes it again: to a host that
     // lists ports the board is pulled out or plugged in, while this keeps running.
@@ -401,16 +230,9 @@ int main(int argc, char** argv) {
         std::printf("voren-sim: %s\n", announced ? "announced again" : "announcement withdrawn");
         std::fflush(stdout);
     }
-    {
-        std::lock_guard g(press_m);
-        stopping = true;
-    }
-    press_cv.notify_all();
-    if (presser.joinable())
-        presser.join();
-    shell_watch.join();
-    if (controller.joinable())
-        controller.join();
+    presser.reset();
+    shell_watch.reset();
+    controller.reset();
     sim.set_line_hook({});
     sim.stop();
     std::printf("voren-sim: stopped\n");
