@@ -2,6 +2,8 @@
 
 #include "dialogs.h"
 #include "dpi.h"
+#include "release_hint.h"
+#include "rig_offer.h"
 #include "theme.h"
 #include "updater_drive.h"
 #include "widgets.h"
@@ -18,7 +20,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <chrono>
 
 #include <algorithm>
 
@@ -26,8 +27,6 @@ namespace pages {
 
 namespace {
 
-// How long the newer-release check may keep the worker on connect.
-constexpr std::chrono::seconds HINT_WAIT{3};
 using theme::BAD;
 using theme::GOOD;
 using theme::MUTED;
@@ -118,9 +117,10 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
                 .arg(why));
     };
     hooks.rig_differs = [this](const QString& path, const presets::Preset& rig) {
-        _offer_rig(path, rig);
+        offer_rig(*this, path, rig);
     };
     _seq = new firmware::Sequence(host.link(), host.worker(), std::move(hooks), this);
+    _hint = std::make_unique<ReleaseHint>(*this, *_seq, [this] { return _source_now(); });
     set_seams({});
 }
 
@@ -327,77 +327,16 @@ void UpdatePage::_draw() {
 // ---------------------------------------------------------------- hooks
 
 void UpdatePage::on_connect(const ctl::Identity& identity) {
-    ++_connection;
+    _hint->next_connection();
     _seq->connected(identity.image, identity.uid);
     _relabel();
-    if (app().tool_settings().check_on_connect)
-        _check_for_newer(identity.image);
+    _hint->connected(identity.image);
 }
 
 void UpdatePage::on_disconnect() {
-    ++_connection;
+    _hint->next_connection();
     _seq->disconnected();
     _relabel();
-}
-
-// Queued behind what the pages asked on connect; the connect itself is done by
-// now, and a catalogue that does not answer only means no hint.
-void UpdatePage::_check_for_newer(const QString& image) {
-    const firmware::SourcePtr source = _source_now();
-    const quint64 connection = _connection;
-    // The check shares the worker with the board's requests: a catalogue
-    // host that never answers may hold the live readings back this long at
-    // most, not for the catalogue's whole time-out.
-    const auto give_up = std::chrono::steady_clock::now() + HINT_WAIT;
-    call(
-        [source, cancelled = _seq->cancelled(), give_up] {
-            return source->releases([&] {
-                return (cancelled && cancelled()) || std::chrono::steady_clock::now() > give_up;
-            });
-        },
-        [this, connection, image](const QList<firmware::Release>& list) {
-            if (connection != _connection || _seq->busy())
-                return;
-            const auto newer = firmware::newer_than(list, image);
-            if (!newer || _hinted.contains(*newer->version))
-                return;
-            _hinted.insert(*newer->version);
-            say(firmware::newer_hint(*newer->version), MUTED);
-        },
-        [](const std::exception&) {});
-}
-
-void UpdatePage::_offer_rig(const QString& path, const presets::Preset& rig) {
-    if (!app().identity())
-        return;
-    const QString file = QDir::toNativeSeparators(path);
-    if (!app().dialogs().ok_cancel(
-            this, QStringLiteral("Put the rig back"),
-            QStringLiteral("The board came back with another rig than the one saved before the "
-                           "update.\n\nApply %1 now? It is applied as My setup applies a preset; "
-                           "save afterwards to keep it.")
-                .arg(file)))
-        return;
-    auto* lk = &link();
-    // My setup's apply, against the parts this firmware lists now.
-    call(
-        [rig, lk] {
-            const auto known = ctl::rows_as<ctl::Device>(lk->request(ctl::verb::DEV_LIST, {}).rows);
-            return presets::apply(rig, *lk, known);
-        },
-        [this, label = rig.label()](const presets::Applied& got) {
-            if (!got.done.isEmpty())
-                app().changed(QStringLiteral("%1 applied").arg(label));
-            for (const auto& line : got.renamed)
-                say(line, MUTED);
-            if (got.ok())
-                say(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
-                        .arg(label)
-                        .arg(got.done.size()),
-                    GOOD);
-            else
-                say(got.failed.join(QStringLiteral("  ·  ")), BAD);
-        });
 }
 
 void UpdatePage::on_shown() {
@@ -428,16 +367,8 @@ void UpdatePage::fetch_releases() {
     const firmware::SourcePtr source = _source_now();
     const QString host = source->host();
     say(QStringLiteral("Asking %1 what is published…").arg(host), MUTED);
-    // The check shares the worker with the board's requests: a catalogue
-    // host that never answers may hold the live readings back this long at
-    // most, not for the catalogue's whole time-out.
-    const auto give_up = std::chrono::steady_clock::now() + HINT_WAIT;
     call(
-        [source, cancelled = _seq->cancelled(), give_up] {
-            return source->releases([&] {
-                return (cancelled && cancelled()) || std::chrono::steady_clock::now() > give_up;
-            });
-        },
+        releases_briefly(source, _seq->cancelled()),
         [this](const QList<firmware::Release>& list) {
             _releases = list;
             const auto image = _image();

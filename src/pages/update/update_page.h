@@ -7,11 +7,11 @@
 #include "page.h"
 
 #include <QList>
-#include <QSet>
 #include <QSslCertificate>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -25,6 +25,8 @@ class Segment;
 } // namespace widgets
 
 namespace pages {
+
+class ReleaseHint;
 
 using UpdateSeams = firmware::Seams;
 
@@ -81,10 +83,6 @@ private:
     void _show_progress(int percent);
     // Where releases come from, as the tool's settings (and the seams) say.
     firmware::SourcePtr _source_now() const;
-    // With the hint switched on: a newer release than `image` is said once.
-    void _check_for_newer(const QString& image);
-    // The board came back with another rig than the one saved before.
-    void _offer_rig(const QString& path, const presets::Preset& rig);
 
     // What the sequence last reported, kept while the widgets do not exist yet: the
     // sequence runs from the first connect, the widgets from the first showing.
@@ -102,9 +100,7 @@ private:
     firmware::Sequence* _seq = nullptr;
     QList<firmware::Release> _releases;
     bool _downloading = false;
-    // Counts connects and disconnects: a hint for a connection gone is dropped.
-    quint64 _connection = 0;
-    QSet<QString> _hinted;
+    std::unique_ptr<ReleaseHint> _hint;
 
     widgets::Segment* _source = nullptr;
     QWidget* _download_panel = nullptr;

@@ -1,0 +1,44 @@
+#include "rig_offer.h"
+
+#include "dialogs.h"
+#include "page.h"
+#include "theme.h"
+
+#include <QDir>
+
+namespace pages {
+
+void offer_rig(Page& page, const QString& path, const presets::Preset& rig) {
+    if (!page.app().identity())
+        return;
+    const QString file = QDir::toNativeSeparators(path);
+    if (!page.app().dialogs().ok_cancel(
+            &page, QStringLiteral("Put the rig back"),
+            QStringLiteral("The board came back with another rig than the one saved before the "
+                           "update.\n\nApply %1 now? It is applied as My setup applies a preset; "
+                           "save afterwards to keep it.")
+                .arg(file)))
+        return;
+    auto* lk = &page.link();
+    // My setup's apply, against the parts this firmware lists now.
+    page.call(
+        [rig, lk] {
+            const auto known = ctl::rows_as<ctl::Device>(lk->request(ctl::verb::DEV_LIST, {}).rows);
+            return presets::apply(rig, *lk, known);
+        },
+        [&page, label = rig.label()](const presets::Applied& got) {
+            if (!got.done.isEmpty())
+                page.app().changed(QStringLiteral("%1 applied").arg(label));
+            for (const auto& line : got.renamed)
+                page.say(line, theme::MUTED);
+            if (got.ok())
+                page.say(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
+                             .arg(label)
+                             .arg(got.done.size()),
+                         theme::GOOD);
+            else
+                page.say(got.failed.join(QStringLiteral("  ·  ")), theme::BAD);
+        });
+}
+
+} // namespace pages
