@@ -7,8 +7,10 @@ namespace pages {
 
 std::function<QList<firmware::Release>()> releases_briefly(firmware::SourcePtr source,
                                                            firmware::Cancelled cancelled) {
-    const auto give_up = std::chrono::steady_clock::now() + CATALOGUE_WAIT;
-    return [source = std::move(source), cancelled = std::move(cancelled), give_up] {
+    return [source = std::move(source), cancelled = std::move(cancelled)] {
+        // From when the job starts, not when it was queued: a busy worker
+        // must not use up the catalogue's time.
+        const auto give_up = std::chrono::steady_clock::now() + CATALOGUE_WAIT;
         return source->releases([&] {
             return (cancelled && cancelled()) || std::chrono::steady_clock::now() > give_up;
         });

@@ -23,7 +23,7 @@ class Page;
 inline constexpr std::chrono::seconds CATALOGUE_WAIT{3};
 
 // The release list from `source` as a job for the worker; it gives up once
-// `cancelled` says so or CATALOGUE_WAIT has passed since the job was made.
+// `cancelled` says so or CATALOGUE_WAIT has passed since the job started.
 std::function<QList<firmware::Release>()> releases_briefly(firmware::SourcePtr source,
                                                            firmware::Cancelled cancelled);
 

@@ -367,34 +367,35 @@ void UpdatePage::fetch_releases() {
     const firmware::SourcePtr source = _source_now();
     const QString host = source->host();
     say(QStringLiteral("Asking %1 what is published…").arg(host), MUTED);
-    call(
-        releases_briefly(source, _seq->cancelled()),
-        [this](const QList<firmware::Release>& list) {
-            _releases = list;
-            const auto image = _image();
-            {
-                const QSignalBlocker quiet(_list);
-                _list->clear();
-                for (const auto& r : _releases)
-                    _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
-            }
-            if (_releases.isEmpty()) {
-                say(QStringLiteral("Nothing published for this product yet."), WARN);
-                _refresh_buttons();
-                return;
-            }
-            const auto offer = firmware::offer(_releases, image);
-            {
-                const QSignalBlocker quiet(_list);
-                _list->setCurrentIndex(offer.pick);
-            }
-            _release_note();
-            say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
-        },
-        [this, host](const std::exception& e) {
-            const auto [text, kind] = firmware::fetch_failure(host, e);
-            say(text, kind);
-        });
+    // Asked for, so waited for with the catalogue's own time-out; only the
+    // unasked check on connect gives up early.
+    call([source, cancelled = _seq->cancelled()] { return source->releases(cancelled); },
+         [this](const QList<firmware::Release>& list) {
+             _releases = list;
+             const auto image = _image();
+             {
+                 const QSignalBlocker quiet(_list);
+                 _list->clear();
+                 for (const auto& r : _releases)
+                     _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
+             }
+             if (_releases.isEmpty()) {
+                 say(QStringLiteral("Nothing published for this product yet."), WARN);
+                 _refresh_buttons();
+                 return;
+             }
+             const auto offer = firmware::offer(_releases, image);
+             {
+                 const QSignalBlocker quiet(_list);
+                 _list->setCurrentIndex(offer.pick);
+             }
+             _release_note();
+             say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
+         },
+         [this, host](const std::exception& e) {
+             const auto [text, kind] = firmware::fetch_failure(host, e);
+             say(text, kind);
+         });
 }
 
 // Which board is connected decides what is marked as too old.

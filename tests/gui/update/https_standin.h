@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <stdexcept>
@@ -27,6 +28,7 @@ public:
         QByteArray body;
         qint64 declared = -1; // Content-Length sent; -1: the body's size
         bool stall = false;   // send the head and part of the body, then nothing
+        int delay_ms = 0;     // answer this long after the request came
     };
 
     // Makes a self-signed certificate for 127.0.0.1 with the openssl tool.
@@ -89,7 +91,17 @@ protected:
                 return;
             const QList<QByteArray> words = buffer->left(buffer->indexOf("\r\n")).split(' ');
             buffer->clear();
-            _answer(s, words.size() > 1 ? QString::fromUtf8(words.at(1)) : QString());
+            const QString path = words.size() > 1 ? QString::fromUtf8(words.at(1)) : QString();
+            const int delay = routes.value(path).delay_ms;
+            if (delay <= 0) {
+                _answer(s, path);
+                return;
+            }
+            QPointer<QSslSocket> later(s);
+            QTimer::singleShot(delay, this, [this, later, path] {
+                if (later)
+                    _answer(later, path);
+            });
         });
         QObject::connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
         QObject::connect(s, &QSslSocket::sslErrors, s, [s] { s->abort(); });

@@ -405,6 +405,16 @@ private Q_SLOTS:
         QCOMPARE(said(*w, HINT), 1);
     }
 
+    // The check's few seconds start when its job does, not when it was queued: a worker busy
+    // with the connect's own loads for longer than that still brings the hint.
+    void the_hint_counts_from_when_its_job_starts() {
+        start_sim();
+        sim->set_verb_delay_ms(QStringLiteral("cfg.list"), 3500);
+        auto w = make_app(server->address(), server->authority_file(), true);
+        connect_ok(*w);
+        QTRY_COMPARE_WITH_TIMEOUT(said(*w, HINT), 1, 15000);
+    }
+
     // A catalogue host that takes the connection and never answers: the
     // check gives up long before the catalogue's own time-out, so the live
     // readings queued behind it come back while it would still be waiting.

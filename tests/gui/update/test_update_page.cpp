@@ -188,6 +188,18 @@ private Q_SLOTS:
 
     // ------------------------------------------------------------ the catalogue
 
+    // A slow catalogue host is waited for as long as any download would be: the page's list
+    // keeps the catalogue's own time-out, unlike the short check on connect.
+    void a_slow_catalogue_is_still_listed() {
+        server->routes[CATALOGUE_PATH] = {200, catalogue({{{"version", "1.5.0"}}}), -1, false,
+                                          4000};
+        auto w = make_app();
+        page(*w)->fetch_releases();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->message().startsWith(QStringLiteral("Asking")), 15000);
+        QCOMPARE(w->message(), QStringLiteral("1 release(s) published."));
+        QCOMPARE(page(*w)->releases().size(), 1);
+    }
+
     void catalogue_marks_what_the_board_refuses() {
         start_sim();
         server->routes[CATALOGUE_PATH] = {
