@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <stdexcept>
+
 namespace firmware {
 
 namespace {
@@ -124,8 +126,14 @@ int compare(QList<int> a, QList<int> b) {
 SourcePtr open_source(const QString& setting, const QString& ca_file,
                       const QList<QSslCertificate>& extra_cas) {
     const QString text = setting.trimmed();
-    if (text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
-        text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    // Plain http is never fetched: said here, in words that name the setting,
+    // rather than later as a host that does not answer.
+    if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        throw std::invalid_argument(
+            QStringLiteral("The catalogue must be an https:// address or a folder: %1")
+                .arg(text)
+                .toStdString());
+    if (text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return std::make_shared<HttpsSource>(text, ca_file, extra_cas);
     QString path = text;
     if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))

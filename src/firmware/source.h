@@ -45,7 +45,8 @@ using SourcePtr = std::shared_ptr<const Source>;
 // catalogue under another name). `ca_file` is a PEM file of authorities
 // trusted besides the system's, for the catalogue's host only; `extra_cas`
 // are trusted the same way (tests). A file that does not read is an error
-// when the catalogue is asked, not before.
+// when the catalogue is asked, not before; a plain "http://" address is
+// refused at once (std::invalid_argument, with the text to show).
 SourcePtr open_source(const QString& setting, const QString& ca_file = {},
                       const QList<QSslCertificate>& extra_cas = {});
 

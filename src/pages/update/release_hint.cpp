@@ -34,8 +34,11 @@ void ReleaseHint::connected(const QString& image) {
 // now, and a catalogue that does not answer only means no hint.
 void ReleaseHint::_check(const QString& image) {
     const quint64 connection = _connection;
+    const firmware::SourcePtr source = _source();
+    if (!source)
+        return;
     _page.call(
-        releases_briefly(_source(), _seq.cancelled()),
+        releases_briefly(source, _seq.cancelled()),
         [this, connection, image](const QList<firmware::Release>& list) {
             if (connection != _connection || _seq.busy())
                 return;

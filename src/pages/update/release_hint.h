@@ -30,7 +30,7 @@ std::function<QList<firmware::Release>()> releases_briefly(firmware::SourcePtr s
 class ReleaseHint {
 public:
     // `source` says where releases come from at the time of asking, as the
-    // page's first card does.
+    // page's first card does; nothing when it cannot be asked.
     ReleaseHint(Page& page, const firmware::Sequence& seq,
                 std::function<firmware::SourcePtr()> source);
 

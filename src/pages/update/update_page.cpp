@@ -120,7 +120,14 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         offer_rig(*this, path, rig);
     };
     _seq = new firmware::Sequence(host.link(), host.worker(), std::move(hooks), this);
-    _hint = std::make_unique<ReleaseHint>(*this, *_seq, [this] { return _source_now(); });
+    // The check on connect says nothing of a catalogue it cannot ask.
+    _hint = std::make_unique<ReleaseHint>(*this, *_seq, [this]() -> firmware::SourcePtr {
+        try {
+            return _open_source();
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    });
     set_seams({});
 }
 
@@ -134,9 +141,18 @@ void UpdatePage::set_seams(UpdateSeams seams) {
     _seq->set_seams(std::move(seams));
 }
 
-firmware::SourcePtr UpdatePage::_source_now() const {
+firmware::SourcePtr UpdatePage::_open_source() const {
     const auto settings = app().tool_settings();
     return firmware::open_source(app().catalogue(), settings.catalogue_ca, _seq->seams().extra_cas);
+}
+
+firmware::SourcePtr UpdatePage::_source_now() {
+    try {
+        return _open_source();
+    } catch (const std::exception& e) {
+        say(QString::fromUtf8(e.what()), BAD);
+        return nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- layout
@@ -365,6 +381,8 @@ std::optional<QString> UpdatePage::_image() const {
 
 void UpdatePage::fetch_releases() {
     const firmware::SourcePtr source = _source_now();
+    if (!source)
+        return;
     const QString host = source->host();
     say(QStringLiteral("Asking %1 what is published…").arg(host), MUTED);
     // Asked for, so waited for with the catalogue's own time-out; only the
@@ -440,6 +458,8 @@ void UpdatePage::download() {
     if (_downloading)
         return; // the button is disabled meanwhile; one download at a time
     const firmware::SourcePtr source = _source_now();
+    if (!source)
+        return;
     firmware::Wanted wanted;
     try {
         wanted = source->wanted(release, _seq->seams().home);

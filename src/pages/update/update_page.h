@@ -82,7 +82,10 @@ private:
     void _refresh_buttons();
     void _show_progress(int percent);
     // Where releases come from, as the tool's settings (and the seams) say.
-    firmware::SourcePtr _source_now() const;
+    // Where releases come from now; throws what open_source throws.
+    firmware::SourcePtr _open_source() const;
+    // The same, or nothing once the refusal is said on the message line.
+    firmware::SourcePtr _source_now();
 
     // What the sequence last reported, kept while the widgets do not exist yet: the
     // sequence runs from the first connect, the widgets from the first showing.

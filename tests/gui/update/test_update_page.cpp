@@ -277,6 +277,20 @@ private Q_SLOTS:
         QVERIFY(page(*w)->releases().isEmpty());
     }
 
+    void plain_http_catalogue_is_refused_in_its_own_words() {
+        app::Seams seams;
+        seams.dialogs = &dialogs;
+        seams.ports = &ports;
+        vsettings::ToolSettings settings;
+        settings.catalogue = QStringLiteral("http://127.0.0.1:1/api/firmware");
+        seams.settings = settings;
+        app::App w(seams);
+        page(w)->fetch_releases();
+        QCOMPARE(w.message(), QStringLiteral("The catalogue must be an https:// address or a "
+                                             "folder: http://127.0.0.1:1/api/firmware"));
+        QCOMPARE(w.message_kind(), QStringLiteral("bad"));
+    }
+
     void unconfigured_catalogue_says_no_answer() {
         app::Seams seams;
         seams.dialogs = &dialogs;

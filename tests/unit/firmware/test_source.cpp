@@ -71,6 +71,25 @@ private Q_SLOTS:
         QCOMPARE(source->host(), QDir::toNativeSeparators(host));
     }
 
+    // Plain http is refused as the setting is read, in words that name it, instead of failing
+    // later as a silent host.
+    void plain_http_is_refused_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("http") << "http://firmware.example.com/api/firmware";
+        QTest::newRow("any case, spaces around") << "  HTTP://firmware.example.com/x ";
+    }
+    void plain_http_is_refused() {
+        QFETCH(QString, setting);
+        try {
+            open_source(setting);
+            QFAIL("an http:// catalogue was taken");
+        } catch (const std::invalid_argument& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("The catalogue must be an https:// address or a folder: ") +
+                         setting.trimmed());
+        }
+    }
+
     // The folder's releases and packages pass the same checks as downloads.
     void folder_catalogue() {
         const auto source = open_source(folder());
