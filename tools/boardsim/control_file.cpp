@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace boardsim {
 
 namespace {
 
 constexpr int CONTROL_LOOK_MS = 50;
+constexpr qint64 HEAD_BYTES = 64;
 
 // Carries out one order; false for a line it does not know.
 bool obey(Sim& sim, const QByteArray& line) {
@@ -41,17 +44,38 @@ ControlFile::~ControlFile() {
 }
 
 // The file is read from where the last look stopped; a line counts once it
-// ends, since a writer may be caught halfway through one.
+// ends, since a writer may be caught halfway through one. A file written
+// anew (">" instead of ">>") or replaced by another of the same name is read
+// from its start again: by its identity, a shorter size, or a beginning
+// other than the one read before.
 void ControlFile::_run() {
     qint64 offset = 0;
     QByteArray partial;
+    QByteArray head; // the file's first bytes as read before
+    std::pair<dev_t, ino_t> id{};
     while (!_stop.wait_for(std::chrono::milliseconds(CONTROL_LOOK_MS))) {
         QFile f(_path);
-        if (!f.open(QIODevice::ReadOnly) || f.size() <= offset)
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        struct stat st {};
+        const auto now_id = ::fstat(f.handle(), &st) == 0 ? std::pair(st.st_dev, st.st_ino)
+                                                          : std::pair<dev_t, ino_t>{};
+        const qint64 size = f.size();
+        if (now_id != id || size < offset || f.read(head.size()) != head) {
+            id = now_id;
+            offset = 0;
+            head.clear();
+            partial.clear();
+        }
+        if (size <= offset)
             continue;
         f.seek(offset);
         partial += f.readAll();
         offset = f.pos();
+        if (head.size() < HEAD_BYTES) {
+            f.seek(0);
+            head = f.read(HEAD_BYTES);
+        }
         for (qsizetype lf; (lf = partial.indexOf('\n')) >= 0;) {
             const QByteArray line = partial.left(lf).trimmed();
             partial.remove(0, lf + 1);

@@ -1,6 +1,7 @@
 // voren-sim's control file: orders appended to a file, one a line, so a test
 // on another system (a Windows program under wine) can pull the board out
-// and put it back: vanish, come-back, deaf, hear.
+// and put it back: vanish, come-back, deaf, hear. A file written anew is
+// followed from its start.
 #pragma once
 
 #include "stop_wait.h"

@@ -1,5 +1,6 @@
 // The simulated board, driven over its device the way a host would: plain
 // POSIX I/O (and QSerialPort where the host library's own behaviour matters).
+#include "control_file.h"
 #include "sim.h"
 #include "state.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <nlohmann/json.hpp>
@@ -171,6 +173,7 @@ private Q_SLOTS:
     void raw_mode_takes_the_stream();
     void telemetry_live_stale_offline();
     void vanish_and_come_back();
+    void control_file_written_anew();
     void host_library_reopens();
     void announcement_written_and_removed();
     void announcement_follows_the_port();
@@ -557,6 +560,30 @@ void TestBoardSim::vanish_and_come_back() {
     sim->with_state([](State& s) {
         QCOMPARE(s.working.setting("led", "brightness")->value, QStringLiteral("medium"));
     });
+}
+
+// The control file is followed whether the other side appends to it or writes it anew: a
+// rewrite longer or shorter than what was read before is read from its start.
+void TestBoardSim::control_file_written_anew() {
+    auto sim = started();
+    const QString device = sim->device();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("control"));
+    const auto rewrite = [&](const QByteArray& bytes) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bytes), bytes.size());
+    };
+    boardsim::ControlFile control(*sim, path);
+    rewrite("vanish\n");
+    QTRY_VERIFY(!QFileInfo::exists(device));
+    rewrite("come-back\n"); // longer than what was read
+    QTRY_VERIFY(QFileInfo::exists(device));
+    rewrite("vanish\n"); // shorter
+    QTRY_VERIFY(!QFileInfo::exists(device));
+    QFile::remove(path); // another file of the same name
+    rewrite("come-back\n");
+    QTRY_VERIFY(QFileInfo::exists(device));
 }
 
 void TestBoardSim::host_library_reopens() {
