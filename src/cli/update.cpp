@@ -110,8 +110,10 @@ int releases(Context& c) {
 }
 
 // The release named on the command line (or the newest), downloaded with the
-// Update page's checks into the same folder; its path.
-QString fetch_release(const Context& c, const std::optional<QString>& image) {
+// Update page's checks into the same folder; its path. Nothing when --latest
+// finds the board (running `image`) on the newest release already: naming a
+// version is how to install it again on purpose.
+std::optional<QString> fetch_release(const Context& c, const std::optional<QString>& image) {
     const auto settings = settings_for(c);
     const auto source = firmware::open_source(settings.catalogue, settings.catalogue_ca);
     const QList<firmware::Release> list = ask(*source);
@@ -120,6 +122,8 @@ QString fetch_release(const Context& c, const std::optional<QString>& image) {
         pick = firmware::newest(list);
         if (pick < 0)
             throw Failure(FAILED, QStringLiteral("Nothing published for this product yet."));
+        if (image && firmware::version_tuple(*image) && !firmware::newer_than(list, *image))
+            return std::nullopt;
     } else {
         for (int i = 0; i < list.size() && pick < 0; ++i)
             if (list.at(i).version == c.args.at(0))
@@ -175,15 +179,22 @@ bool names_a_file(const QString& arg) {
 
 // What an update came to, filled in by its steps and printed once at the end.
 struct UpdateOutcome {
-    std::optional<QString> before;     // the board's version; nothing: its updater was up
-    std::optional<QString> after;      // the version it came back with; nothing: it did not
-    std::optional<QString> backup;     // the rig file saved before the update
-    bool rig_differs = false;          // the board came back with another rig than that file
-    std::optional<QString> uncompared; // why the rig could not be held against the file
-    std::optional<Failure> failure;    // why the update failed, if it did
+    std::optional<QString> before; // the board's version; nothing: its updater was up
+    std::optional<QString> after;  // the version it came back with; nothing: it did not
+    std::optional<QString> backup; // the rig file saved before the update
+    // Whether the board came back with another rig than that file; nothing
+    // when that was not told, and `uncompared` says why.
+    std::optional<bool> rig_differs;
+    std::optional<QString> uncompared;
+    std::optional<Failure> failure; // why the update failed, if it did
 
     bool updated() const { return after && !failure; }
-    int exit_code() const { return failure ? failure->code : DONE; }
+    // A rig saved but never held against the board is not a clean end.
+    int exit_code() const {
+        if (failure)
+            return failure->code;
+        return backup && !rig_differs ? FAILED : DONE;
+    }
 };
 
 // The package file named on the command line, or nothing when a release is to
@@ -369,19 +380,27 @@ void SequenceRun::run(const QString& path) {
 }
 
 void SequenceRun::compare_rig() {
-    if (!_o.after || !_o.backup)
+    if (!_o.after)
         return;
+    if (!_o.backup) {
+        _o.uncompared = QStringLiteral("no rig was saved before the update");
+        return;
+    }
     vlink::Link& link = _target.link();
+    presets::Preset saved;
     try {
-        const presets::Preset now = firmware::capture_rig(
-            [&link](const QString& verb, const ctl::Args& args) {
-                return link.request(verb, args);
-            },
-            QString());
-        _o.rig_differs = !firmware::same_rig(presets::load(*_o.backup), now);
+        saved = presets::load(*_o.backup);
     } catch (const std::exception& e) {
         _o.uncompared = QString::fromUtf8(e.what());
+        return;
     }
+    const firmware::RigCheck check = firmware::check_rig(
+        [&link](const QString& verb, const ctl::Args& args) { return link.request(verb, args); },
+        saved);
+    if (check.result == firmware::RigCheck::Result::Unknown)
+        _o.uncompared = check.why;
+    else
+        _o.rig_differs = check.result == firmware::RigCheck::Result::Differs;
 }
 
 Json outcome_json(const UpdateOutcome& o) {
@@ -389,7 +408,8 @@ Json outcome_json(const UpdateOutcome& o) {
             {"after", s(*o.after)},
             {"updated", o.updated()},
             {"backup", o.backup ? Json(s(QDir::toNativeSeparators(*o.backup))) : Json(nullptr)},
-            {"rig_differs", o.rig_differs}};
+            {"rig_differs", o.rig_differs ? Json(*o.rig_differs) : Json(nullptr)},
+            {"rig_uncompared", o.uncompared ? Json(s(*o.uncompared)) : Json(nullptr)}};
 }
 
 QString outcome_line(const UpdateOutcome& o) {
@@ -399,7 +419,7 @@ QString outcome_line(const UpdateOutcome& o) {
 // The versions on stdout (a line, or the object with --json) once the board
 // is back; the rig and the failure, if any, on stderr. Returns the exit status.
 int report(const UpdateOutcome& o, bool json) {
-    if (o.uncompared)
+    if (o.uncompared && o.backup)
         say(QStringLiteral("Could not compare the rig with the copy saved before: %1")
                 .arg(*o.uncompared));
     if (o.after) {
@@ -408,7 +428,7 @@ int report(const UpdateOutcome& o, bool json) {
         else
             out(outcome_line(o));
     }
-    if (o.rig_differs)
+    if (o.rig_differs.value_or(false))
         say(QStringLiteral("The board came back with another rig than the one saved before the "
                            "update; vorenctl apply \"%1\" puts it back.")
                 .arg(QDir::toNativeSeparators(*o.backup)));
@@ -423,9 +443,20 @@ int update(Context& c) {
     Target target(c);
     UpdateOutcome outcome;
     outcome.before = target.before();
-    const QString path = local ? *local : fetch_release(c, outcome.before);
+    const std::optional<QString> path = local ? local : fetch_release(c, outcome.before);
+    if (!path) {
+        // Up to date: nothing is sent to the board.
+        if (c.json)
+            out_json({{"before", s(*outcome.before)},
+                      {"after", s(*outcome.before)},
+                      {"updated", false},
+                      {"already_newest", true}});
+        else
+            out(QStringLiteral("already on %1").arg(*outcome.before));
+        return DONE;
+    }
     SequenceRun sequence(c, target, outcome);
-    sequence.run(path);
+    sequence.run(*path);
     sequence.compare_rig();
     if (outcome.after)
         target.let_go();

@@ -92,6 +92,17 @@ bool same_rig(const presets::Preset& a, const presets::Preset& b) {
     return presets::dump(x) == presets::dump(y);
 }
 
+RigCheck check_rig(const presets::Board& board, const presets::Preset& saved) {
+    RigCheck check;
+    try {
+        check.result = same_rig(saved, capture_rig(board, QString())) ? RigCheck::Result::Same
+                                                                      : RigCheck::Result::Differs;
+    } catch (const std::exception& e) {
+        check.why = QString::fromUtf8(e.what());
+    }
+    return check;
+}
+
 QString saved_message(const QString& path) {
     return QStringLiteral("Saved the rig to %1 before the update.")
         .arg(QDir::toNativeSeparators(path));

@@ -34,6 +34,16 @@ Backup back_up_rig(const presets::Board& board, const QString& folder, const QSt
 // strip; names and notes aside.
 bool same_rig(const presets::Preset& a, const presets::Preset& b);
 
+// The rig a board came back with, held against the copy saved before: the
+// same, another, or not told (the board did not answer), never a guess.
+struct RigCheck {
+    enum class Result { Same, Differs, Unknown };
+    Result result = Result::Unknown;
+    QString why; // Unknown: why it could not be told
+};
+// Reads the rig through `board` as capture_rig does and compares; never throws.
+RigCheck check_rig(const presets::Board& board, const presets::Preset& saved);
+
 // "Saved the rig to {file} before the update."
 QString saved_message(const QString& path);
 

@@ -303,18 +303,15 @@ void Sequence::_compare_rig() {
     const presets::Preset saved = *_backup_rig;
     const QString path = *_backup_path;
     _worker.submit(
-        [link] {
-            return capture_rig([link](const QString& verb,
-                                      const ctl::Args& args) { return link->request(verb, args); },
-                               QString());
+        [link, saved] {
+            return check_rig([link](const QString& verb,
+                                    const ctl::Args& args) { return link->request(verb, args); },
+                             saved);
         },
-        [self, saved, path](const presets::Preset& now) {
-            if (!self.alive() || same_rig(saved, now))
-                return;
-            self->_hooks.rig_differs(path, saved);
-        },
-        [](const std::exception&) {
+        [self, saved, path](const RigCheck& check) {
             // A board that went again says so through the window; the file stays.
+            if (self.alive() && check.result == RigCheck::Result::Differs)
+                self->_hooks.rig_differs(path, saved);
         });
 }
 

@@ -186,6 +186,21 @@ private Q_SLOTS:
         QVERIFY(!r.err.contains(QStringLiteral("puts it back")));
     }
 
+    // --latest on a board that has it already sends nothing; naming the version installs it again.
+    void latest_on_an_up_to_date_board_sends_nothing() {
+        start_sim();
+        sim->with_state([](boardsim::State& st) { st.identity.image = QStringLiteral("1.6.0"); });
+        sim->clear_received();
+        const Ran r = vorenctl({QStringLiteral("update"), QStringLiteral("--latest")});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        QCOMPARE(r.out, QStringLiteral("already on 1.6.0\n"));
+        QVERIFY2(sim->received().filter(QStringLiteral(";dfu")).isEmpty(),
+                 qPrintable(sim->received().join(QLatin1Char('|'))));
+        QVERIFY(QDir(downloads())
+                    .entryList({QStringLiteral("*.rfu"), QStringLiteral("rig-*.json")})
+                    .isEmpty());
+    }
+
     void update_by_version_and_what_is_refused_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
@@ -285,7 +300,8 @@ private Q_SLOTS:
             {"updated", updated},
             {"backup",
              QDir::toNativeSeparators(QDir(downloads()).filePath(rigs.first())).toStdString()},
-            {"rig_differs", false}};
+            {"rig_differs", false},
+            {"rig_uncompared", nullptr}};
         QCOMPARE(QString::fromStdString(nlohmann::ordered_json::parse(r.out.toStdString()).dump()),
                  QString::fromStdString(want.dump()));
         // The failure is the last word on stderr, after the outcome on stdout.

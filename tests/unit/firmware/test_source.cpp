@@ -242,6 +242,38 @@ private Q_SLOTS:
         QCOMPARE(presets::load(first.path).leds, 12);
     }
 
+    // The board's rig held against the saved one: the same, another, or not told when the board
+    // does not answer; never "the same" by default.
+    void rig_check_has_three_answers_data() {
+        QTest::addColumn<int>("leds_now");
+        QTest::addColumn<bool>("answers");
+        QTest::addColumn<int>("result");
+        QTest::newRow("same") << 12 << true << int(RigCheck::Result::Same);
+        QTest::newRow("another") << 30 << true << int(RigCheck::Result::Differs);
+        QTest::newRow("no answer") << 12 << false << int(RigCheck::Result::Unknown);
+    }
+    void rig_check_has_three_answers() {
+        QFETCH(int, leds_now);
+        QFETCH(bool, answers);
+        QFETCH(int, result);
+        const auto board = [](int leds, bool answer) -> presets::Board {
+            return [leds, answer](const QString& verb, const ctl::Args&) {
+                if (!answer)
+                    throw std::runtime_error("the board did not answer `dev.list`");
+                ctl::Reply r;
+                r.ok = true;
+                if (verb == ctl::verb::LED_GET)
+                    r.fields = {QString::number(leds)};
+                return r;
+            };
+        };
+        const presets::Preset saved = capture_rig(board(12, true), QStringLiteral("before"));
+        const RigCheck check = check_rig(board(leds_now, answers), saved);
+        QCOMPARE(int(check.result), result);
+        QCOMPARE(check.why,
+                 answers ? QString() : QStringLiteral("the board did not answer `dev.list`"));
+    }
+
     void same_rig_ignores_names_only() {
         presets::Preset a;
         a.name = QStringLiteral("rig-1");
