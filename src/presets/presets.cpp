@@ -533,6 +533,16 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
     return out;
 }
 
+QString Applied::why() const {
+    QStringList parts = failed;
+    if (!stopped.isEmpty())
+        parts.append(QStringLiteral("stopped at %1; %2 of %3 items set")
+                         .arg(stopped)
+                         .arg(done.size())
+                         .arg(done.size() + failed.size() + unsent.size() + 1));
+    return parts.join(QStringLiteral("  ·  "));
+}
+
 Applied apply(const Preset& preset, vlink::Link& link, const QList<ctl::Device>& known) {
     return apply(
         preset,

@@ -180,6 +180,9 @@ struct Applied {
     QString stopped;
     QStringList unsent; // the items after `stopped`, in the order they would have gone
     bool ok() const { return failed.isEmpty() && stopped.isEmpty(); }
+    // What went wrong, for the message line: the refusals, then "stopped at
+    // {item}: {why}; {n} of {m} items set" when the run ended part-way.
+    QString why() const;
 };
 
 // Sends one verb and returns the reply; a refusal is a reply that is not ok,

@@ -114,14 +114,7 @@ void PresetCard::use() {
                                      .arg(got.done.size()),
                                  QStringLiteral("good"));
                    } else {
-                       QStringList why = got.failed;
-                       if (!got.stopped.isEmpty())
-                           why.append(QStringLiteral("stopped at %1; %2 of %3 items set")
-                                          .arg(got.stopped)
-                                          .arg(got.done.size())
-                                          .arg(got.done.size() + got.failed.size() +
-                                               got.unsent.size() + 1));
-                       page->say(why.join(QStringLiteral("  ·  ")), QStringLiteral("bad"));
+                       page->say(got.why(), QStringLiteral("bad"));
                    }
                    // A run that set nothing and then met a silent board has nothing new to show.
                    if (got.stopped.isEmpty() || !got.done.isEmpty())

@@ -26,8 +26,10 @@ void offer_rig(Page& page, const QString& path, const presets::Preset& rig) {
             const auto known = ctl::rows_as<ctl::Device>(lk->request(ctl::verb::DEV_LIST, {}).rows);
             return presets::apply(rig, *lk, known);
         },
-        [&page, label = rig.label()](const presets::Applied& got) {
-            if (!got.done.isEmpty())
+        [&page, label = rig.label(), file](const presets::Applied& got) {
+            // A rig put back only in part is not one to save over the board's
+            // own: a restart brings back what the board last saved.
+            if (!got.done.isEmpty() && got.stopped.isEmpty())
                 page.app().changed(QStringLiteral("%1 applied").arg(label));
             for (const auto& line : got.renamed)
                 page.say(line, theme::MUTED);
@@ -37,7 +39,7 @@ void offer_rig(Page& page, const QString& path, const presets::Preset& rig) {
                              .arg(got.done.size()),
                          theme::GOOD);
             else
-                page.say(got.failed.join(QStringLiteral("  ·  ")), theme::BAD);
+                page.say(QStringLiteral("%1: %2").arg(file, got.why()), theme::BAD);
         });
 }
 

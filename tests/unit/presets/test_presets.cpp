@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+Q_DECLARE_METATYPE(presets::Applied)
+
 class TestPresets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void shipped_looms();
     void capture_from_the_board();
     void apply_account();
+    void what_an_apply_says_went_wrong_data();
+    void what_an_apply_says_went_wrong();
     void apply_stops_part_way_data();
     void apply_stops_part_way();
     void apply_on_the_simulated_board();
@@ -487,6 +491,32 @@ void TestPresets::apply_account() {
 
 // A board falling silent, or a value the encoder refuses, ends the run at that item; the
 // account keeps what went before, names the item it stopped at and lists what was never sent.
+// The message line's account of an apply that did not go through: never empty, and a run that
+// ended part-way says where and how much is on the board.
+void TestPresets::what_an_apply_says_went_wrong_data() {
+    QTest::addColumn<presets::Applied>("got");
+    QTest::addColumn<QString>("why");
+    using L = QStringList;
+    QTest::newRow("refusals") << presets::Applied{L{"A4"}, L{"knob 3: refused"}, {}, {}, {}}
+                              << "knob 3: refused";
+    QTest::newRow("stopped part-way") << presets::Applied{L{"A4", "signal group 1"},
+                                                          {},
+                                                          {},
+                                                          "signal out 1: no answer",
+                                                          L{"shift light"}}
+                                      << "stopped at signal out 1: no answer; 2 of 4 items set";
+    QTest::newRow("both")
+        << presets::Applied{L{"A4"}, L{"knob 3: refused"}, {}, "strip: no answer", {}}
+        << "knob 3: refused  ·  stopped at strip: no answer; 1 of 3 items set";
+}
+
+void TestPresets::what_an_apply_says_went_wrong() {
+    QFETCH(presets::Applied, got);
+    QFETCH(QString, why);
+    QVERIFY(!got.ok());
+    QCOMPARE(got.why(), why);
+}
+
 void TestPresets::apply_stops_part_way_data() {
     QTest::addColumn<QString>("silent_at");
     QTest::addColumn<QString>("source"); // the output's source; a separator makes it unsendable
