@@ -170,6 +170,11 @@ QString App::port_var() const {
     return _port_box->currentIndex() < 0 ? QString() : _port_box->currentText();
 }
 
+QString App::connected_device() const {
+    // The box is locked on the connected board's port while it is connected.
+    return _identity ? _chosen_device() : QString();
+}
+
 void App::set_port_var(const QString& text) {
     _port_box->setCurrentIndex(_port_box->findText(text));
     _port_picked = true;

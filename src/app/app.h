@@ -50,12 +50,12 @@ inline constexpr int RELEASE_WAIT_MS = 250;
 // What tests replace: the boxes and file dialogs, the port enumeration, the
 // watch on the ports and the tool's settings.
 struct Seams {
-    pages::Dialogs* dialogs = nullptr;              // null: real Qt dialogs
+    pages::Dialogs* dialogs = nullptr;               // null: real Qt dialogs
     const vport::PortSource* ports = nullptr;        // null: the system's ports
     vport::PortWatch* port_watch = nullptr;          // null: the system's device events
-    int reconnect_wait_ms = 0;                      // 0: RECONNECT_WAIT_S
+    int reconnect_wait_ms = 0;                       // 0: RECONNECT_WAIT_S
     std::optional<vsettings::ToolSettings> settings; // absent: read the INI file
-    QString assets_dir;                             // empty: beside the program
+    QString assets_dir;                              // empty: beside the program
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -100,6 +100,7 @@ public:
     theme::Theme& theme() { return *_theme; }
     QWidget* pages_host() const { return _pages_host; }
     QString port_var() const override;
+    QString connected_device() const override;
     void set_port_var(const QString& text) override;
     const QList<vport::PortInfo>& port_list() const { return _ports; }
     // Built, whether or not it has been shown yet.

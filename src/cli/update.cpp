@@ -343,8 +343,10 @@ void SequenceRun::on_board_back(const vport::PortInfo& port) {
     vlink::Link& link = _target.link();
     try {
         const vlink::Greeting g = vlink::greet(link, port.device, _c.timeout);
+        // Another board is let go by the sequence, which waits on for this one.
+        if (!_sequence.connected(g.identity.image, g.identity.uid, port.device))
+            return;
         _o.after = g.identity.image;
-        _sequence.connected(g.identity.image, g.identity.uid);
     } catch (const std::exception& e) {
         vlink::leave(link);
         stop(Failure(NO_BOARD, QString::fromUtf8(e.what())));
@@ -359,7 +361,8 @@ void SequenceRun::on_board_back(const vport::PortInfo& port) {
 void SequenceRun::run(const QString& path) {
     _sequence.set_seams(_target.seams());
     if (const Board* board = _target.board())
-        _sequence.connected(board->greeting().identity.image, board->greeting().identity.uid);
+        _sequence.connected(board->greeting().identity.image, board->greeting().identity.uid,
+                            board->device());
     _sequence.use(path, false);
 
     QTimer watch_ctrl_c;

@@ -141,10 +141,37 @@ void Sequence::use(const QString& path, bool digest) {
 
 // ---------------------------------------------------------------- the board
 
-void Sequence::connected(const QString& image, const QString& serial) {
+bool Sequence::connected(const QString& image, const QString& serial, const QString& device) {
+    if (_coming_back && !_expect_serial.isEmpty() && serial != _expect_serial) {
+        // Never compared, offered the backup or counted as the result.
+        _coming_back = false;
+        const QString port = device.isEmpty() ? _handed : device;
+        if (!port.isEmpty())
+            _passed_over.insert(port);
+        _say(QStringLiteral("Another VOREN board answered on %1 (%2); still waiting for the one "
+                            "being updated.")
+                 .arg(port, serial.isEmpty() ? QStringLiteral("no serial") : serial),
+             MUTED);
+        _watch = WATCH_PORT; // on the same clock as before
+        _changed();
+        const Alive self{this, _life};
+        // Let go from the event loop, not from inside the owner's connect.
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self.alive())
+                    return;
+                if (self->_hooks.disconnect)
+                    self->_hooks.disconnect();
+                self->_look_timer->start(POLL_MS);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
     _image = image;
     _last_image = image;
     _serial = serial;
+    _device = device;
     if (_watch.isEmpty())
         _state(MUTED, QStringLiteral("ready"));
     if (_coming_back) {
@@ -152,6 +179,7 @@ void Sequence::connected(const QString& image, const QString& serial) {
         _say(back_message(_before, image), back_kind(_before, image));
         _compare_rig();
     }
+    return true;
 }
 
 void Sequence::disconnected() {
@@ -192,6 +220,14 @@ void Sequence::run_update() {
     _coming_back = false;
     _backup_path.reset();
     _backup_rig.reset();
+    // The board coming back is this one, known by its serial; boards of ours
+    // on other ports now are not it.
+    _expect_serial = _link.is_open() ? _serial : QString();
+    _passed_over.clear();
+    if (!_expect_serial.isEmpty() && !_device.isEmpty())
+        for (const auto& p : _ports())
+            if (p.ours && p.device != _device)
+                _passed_over.insert(p.device);
     if (find()) {
         _steps(QStringLiteral("The updater is already mounted. Copying."));
         _copy();
@@ -370,6 +406,10 @@ void Sequence::copy_now() {
     _coming_back = false;
     _backup_path.reset();
     _backup_rig.reset();
+    // A drive mounted by hand: whose it is cannot be told, so the first
+    // board back is it.
+    _expect_serial.clear();
+    _passed_over.clear();
     _copy();
 }
 
@@ -443,6 +483,10 @@ void Sequence::_copy() {
         });
 }
 
+QList<vport::PortInfo> Sequence::_ports() const {
+    return _hooks.scan_ports ? _hooks.scan_ports() : vport::scan_ports();
+}
+
 void Sequence::_wait_for_port() {
     _start_watch(WATCH_PORT, PORT_WAIT_S);
     _poll_port();
@@ -452,8 +496,8 @@ void Sequence::_poll_port() {
     if (_watch != WATCH_PORT)
         return;
     QList<vport::PortInfo> ours;
-    for (const auto& p : _hooks.scan_ports ? _hooks.scan_ports() : vport::scan_ports())
-        if (p.ours)
+    for (const auto& p : _ports())
+        if (p.ours && !_passed_over.contains(p.device))
             ours.append(p);
     if (!ours.isEmpty()) {
         _watch.clear();
@@ -461,6 +505,7 @@ void Sequence::_poll_port() {
         _state(GOOD, QStringLiteral("board is back"));
         _steps(QStringLiteral("The board is back. Connecting."));
         _coming_back = true;
+        _handed = ours.first().device;
         if (_hooks.board_back)
             _hooks.board_back(ours.first());
         return;

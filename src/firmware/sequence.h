@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSslCertificate>
 #include <QString>
 #include <QStringList>
@@ -97,9 +98,11 @@ public:
     void use(const QString& path, bool digest = true);
     const std::optional<QString>& package() const { return _path; }
 
-    // The connected board's firmware version and serial, or that none is
-    // connected.
-    void connected(const QString& image, const QString& serial = {});
+    // The connected board's firmware version, serial and port, or that none
+    // is connected. While an update waits for its board, a board with
+    // another serial is not the one coming back: it is let go (`disconnect`),
+    // its port is passed over and the wait goes on; false then.
+    bool connected(const QString& image, const QString& serial = {}, const QString& device = {});
     void disconnected();
 
     // The updater drive now, without a word.
@@ -137,6 +140,7 @@ private:
     bool _expired();
     void _wait_for_drive();
     void _poll_drive();
+    QList<vport::PortInfo> _ports() const;
     void _wait_for_port();
     void _poll_port();
 
@@ -157,6 +161,13 @@ private:
     std::optional<QString> _before;
     bool _coming_back = false;
     QString _serial;
+    QString _device;
+    // The serial of the board being updated (empty: not known, the first
+    // board back is taken), the ports not to take for it (other boards'),
+    // and the one last handed to `board_back`.
+    QString _expect_serial;
+    QSet<QString> _passed_over;
+    QString _handed;
     std::optional<QString> _backup_path;
     std::optional<presets::Preset> _backup_rig;
     std::shared_ptr<std::atomic<bool>> _abort = std::make_shared<std::atomic<bool>>(false);

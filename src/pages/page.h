@@ -35,6 +35,8 @@ public:
     virtual QList<vport::PortInfo> scan_ports() const = 0;
     virtual void refresh_ports() = 0;
     virtual QString port_var() const = 0;
+    // The port of the connected board; empty when none is.
+    virtual QString connected_device() const { return {}; }
     virtual void set_port_var(const QString& text) = 0;
     virtual void connect_board() = 0;
     virtual void disconnect_board() = 0;

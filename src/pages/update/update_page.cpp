@@ -100,7 +100,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         // connection is the board coming back. One still greeting is joined
         // below, so it is told as the update's and not as an auto-connect.
         if (const auto& id = app().identity()) {
-            _seq->connected(id->image, id->uid);
+            _seq->connected(id->image, id->uid, app().connected_device());
             return;
         }
         app().refresh_ports();
@@ -344,7 +344,7 @@ void UpdatePage::_draw() {
 
 void UpdatePage::on_connect(const ctl::Identity& identity) {
     _hint->next_connection();
-    _seq->connected(identity.image, identity.uid);
+    _seq->connected(identity.image, identity.uid, app().connected_device());
     _relabel();
     _hint->connected(identity.image);
 }

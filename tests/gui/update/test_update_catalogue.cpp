@@ -10,6 +10,7 @@
 #include "preset_card.h"
 #include "presets.h"
 #include "sim.h"
+#include "state.h"
 #include "update_page.h"
 
 #include <QComboBox>
@@ -31,9 +32,12 @@ const QString HINT = QStringLiteral("Firmware 1.6.0 is available — see Update.
 
 struct LivePorts : vport::PortSource {
     boardsim::Sim* sim = nullptr;
-    bool hidden = false; // the board's port is left out of the scan
+    bool hidden = false;            // the board's port is left out of the scan
+    boardsim::Sim* other = nullptr; // a second board of ours, listed first
     QList<vport::PortInfo> ports() const override {
         QList<vport::PortInfo> out;
+        if (other && QFileInfo::exists(other->device()))
+            out.append({other->device(), QStringLiteral("VOREN One (simulated)"), true});
         if (sim && !hidden && QFileInfo::exists(sim->device()))
             out.append({sim->device(), QStringLiteral("VOREN One (simulated)"), true});
         return out;
@@ -239,6 +243,49 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(said(*w, QStringLiteral("Updated from 1.4.0 to 1.6.0.")), 1,
                                   5000);
         QCOMPARE(page(*w)->state_text(), QStringLiteral("ready"));
+    }
+
+    // A second board plugged in during the update is not the board back: it is let go, never
+    // compared or offered the rig, and the update waits on for its own board.
+    void another_board_is_not_the_board_back() {
+        start_sim();
+        auto w = make_app();
+        connect_ok(*w);
+        const QString uid = w->identity()->uid;
+        const QString package = tmp->filePath(QStringLiteral("v.rfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(server->releases().first().package);
+        }
+        dialogs.file = package;
+        page(*w)->choose();
+        ports.hidden = true;
+        page(*w)->run_update();
+        QTRY_VERIFY_WITH_TIMEOUT(page(*w)->watch() == QStringLiteral("port") &&
+                                     !w->identity().has_value() && QFileInfo::exists(sim->device()),
+                                 20000);
+        boardsim::Sim::Options o;
+        o.announce = false;
+        o.link_dir = tmp->filePath(QStringLiteral("dev2"));
+        boardsim::Sim other(o);
+        other.with_state([](boardsim::State& st) { st.identity.uid = QStringLiteral("OTHER-1"); });
+        other.start();
+        ports.other = &other;
+        const QString answered = QStringLiteral("Another VOREN board answered on %1 (OTHER-1); "
+                                                "still waiting for the one being updated.")
+                                     .arg(other.device());
+        QTRY_COMPARE_WITH_TIMEOUT(said(*w, answered), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
+        QCOMPARE(page(*w)->watch(), QStringLiteral("port"));
+        ports.hidden = false;
+        QTRY_COMPARE_WITH_TIMEOUT(said(*w, QStringLiteral("Updated from 1.4.0 to 1.6.0.")), 1,
+                                  10000);
+        QCOMPARE(w->identity()->uid, uid);
+        QCOMPARE(said(*w, answered), 1);
+        for (const auto& box : dialogs.boxes)
+            QVERIFY(box.title != QStringLiteral("Put the rig back"));
+        ports.other = nullptr;
     }
 
     // The copy is an ordinary preset: My setup loads it and puts it on the board.
