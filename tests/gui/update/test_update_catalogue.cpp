@@ -109,6 +109,24 @@ class TestUpdateCatalogue : public QObject {
         return static_cast<pages::UpdatePage*>(w.page(QStringLiteral("Update")));
     }
 
+    // Updates the connected board to the newest release with its port left out of the scan,
+    // and returns once the board is back on its port and the page waits to see it.
+    void update_with_the_port_hidden(app::App& w) {
+        const QString package = tmp->filePath(QStringLiteral("v.rfu"));
+        {
+            QFile f(package);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(server->releases().first().package);
+        }
+        dialogs.file = package;
+        page(w)->choose();
+        ports.hidden = true;
+        page(w)->run_update();
+        QTRY_VERIFY_WITH_TIMEOUT(page(w)->watch() == QStringLiteral("port") &&
+                                     !w.identity().has_value() && QFileInfo::exists(sim->device()),
+                                 20000);
+    }
+
     void connect_ok(app::App& w) {
         w.connect_board();
         QTRY_VERIFY_WITH_TIMEOUT(w.identity().has_value(), 5000);
@@ -221,19 +239,9 @@ private Q_SLOTS:
         start_sim();
         auto w = make_app();
         connect_ok(*w);
-        const QString package = tmp->filePath(QStringLiteral("v.rfu"));
-        {
-            QFile f(package);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(server->releases().first().package);
-        }
-        dialogs.file = package;
-        page(*w)->choose();
-        ports.hidden = true;
-        page(*w)->run_update();
-        QTRY_VERIFY_WITH_TIMEOUT(page(*w)->watch() == QStringLiteral("port") &&
-                                     !w->identity().has_value() && QFileInfo::exists(sim->device()),
-                                 20000);
+        update_with_the_port_hidden(*w);
+        if (QTest::currentTestFailed())
+            return;
         // Within one turn of the event loop, so the page's next look (up to
         // 1.5 s away) finds the link already open.
         ports.hidden = false;
@@ -252,19 +260,9 @@ private Q_SLOTS:
         auto w = make_app();
         connect_ok(*w);
         const QString uid = w->identity()->uid;
-        const QString package = tmp->filePath(QStringLiteral("v.rfu"));
-        {
-            QFile f(package);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(server->releases().first().package);
-        }
-        dialogs.file = package;
-        page(*w)->choose();
-        ports.hidden = true;
-        page(*w)->run_update();
-        QTRY_VERIFY_WITH_TIMEOUT(page(*w)->watch() == QStringLiteral("port") &&
-                                     !w->identity().has_value() && QFileInfo::exists(sim->device()),
-                                 20000);
+        update_with_the_port_hidden(*w);
+        if (QTest::currentTestFailed())
+            return;
         boardsim::Sim::Options o;
         o.announce = false;
         o.link_dir = tmp->filePath(QStringLiteral("dev2"));
