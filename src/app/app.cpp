@@ -46,7 +46,7 @@ QString default_assets_dir() {
     return here.filePath(QStringLiteral("assets"));
 }
 
-App::App(Seams seams) : _seams(std::move(seams)) {
+App::App(Seams seams) : _seams(std::move(seams)), _link(_seams.make_port) {
     if (_seams.dialogs) {
         _dialogs = _seams.dialogs;
     } else {

@@ -56,6 +56,7 @@ struct Seams {
     int reconnect_wait_ms = 0;                       // 0: RECONNECT_WAIT_S
     std::optional<vsettings::ToolSettings> settings; // absent: read the INI file
     QString assets_dir;                              // empty: beside the program
+    vlink::Link::PortMaker make_port;                // empty: the system's serial port
 };
 
 class App : public QMainWindow, public pages::Host {

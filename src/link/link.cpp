@@ -61,7 +61,8 @@ std::optional<QString> Session::write(const QByteArray& bytes, Out out) {
 }
 
 void IoThread::run() {
-    std::unique_ptr<vport::SerialPort> serial = vport::make_serial_port();
+    std::unique_ptr<vport::SerialPort> serial =
+        _s->d->make_port ? _s->d->make_port() : vport::make_serial_port();
     if (!serial->open(_s->device)) {
         _s->open_fault = serial->open_fault();
         _s->opened.set_value(false);
@@ -89,7 +90,7 @@ IoPort::IoPort(Session* s, vport::SerialPort* port) : _s(s), _port(port) {
     connect(_port, &vport::SerialPort::lost, this, &IoPort::_on_lost);
 }
 
-std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled) {
+std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled, qint64* unsent) {
     if (stalled)
         *stalled = false;
     if (!_port->is_open())
@@ -111,6 +112,8 @@ std::optional<QString> IoPort::write_now(const QByteArray& bytes, bool* stalled)
             // A line that missed its time must not reach the board late: a
             // keystroke reported as failed would still arrive, a telemetry
             // line long after its moment.
+            if (unsent)
+                *unsent = _port->output_unsent();
             _port->clear_output();
             if (stalled)
                 *stalled = true;
@@ -151,7 +154,7 @@ void IoPort::drain_writes() {
             continue;
         // The board stopped reading. Whatever queued up meanwhile would go out
         // late and out of turn (a key after the one that was lost), so it
-        // fails with the same error; writes queued from now on try afresh.
+        // fails too; none of it left, whatever became of the stalled line.
         std::deque<WriteJob> behind;
         {
             std::lock_guard g(_s->m);
@@ -159,7 +162,7 @@ void IoPort::drain_writes() {
         }
         for (auto& w : behind)
             if (w.done)
-                w.done(outcome);
+                w.done(WRITE_TIMED_OUT);
     }
 }
 
@@ -174,11 +177,16 @@ std::optional<QString> IoPort::carry_out(const WriteJob& job, bool* stalled) {
     // Keys are the shell's, and the shell finds the take-back line wherever
     // it stands; a line end there would be Enter on a half-typed command.
     const bool mend = _torn && job.out != Out::Private && job.out != Out::ConsoleEnd;
+    const QByteArray bytes = mend ? LINE_END + job.bytes : job.bytes;
     bool stall = false;
-    const std::optional<QString> outcome =
-        write_now(mend ? LINE_END + job.bytes : job.bytes, &stall);
+    qint64 unsent = bytes.size();
+    std::optional<QString> outcome = write_now(bytes, &stall, &unsent);
     if (stalled)
         *stalled = stall;
+    // The line end in front is not the job's: with only that gone, the job
+    // never reached the board.
+    if (stall && bytes.size() - unsent > (mend ? LINE_END.size() : 0))
+        outcome = WRITE_TORN;
     if (stall)
         _torn = true;
     else if (mend && !outcome)
@@ -244,6 +252,10 @@ void LinkImpl::reap() {
 }
 
 Link::Link() : _d(std::make_unique<LinkImpl>(this)) {}
+
+Link::Link(PortMaker make_port) : Link() {
+    _d->make_port = std::move(make_port);
+}
 
 Link::~Link() {
     close();
@@ -446,8 +458,11 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
             deadline = clock::now() + wait;
         if (e->kind == WRITTEN)
             continue;
-        if (e->kind == WRITE_FAILED)
+        if (e->kind == WRITE_FAILED) {
+            if (e->fields.value(0) == WRITE_TORN)
+                throw Torn(WRITE_TORN);
             throw LinkError(e->fields.value(0));
+        }
         if (e->kind == QLatin1String("row")) {
             reply.rows.append(e->fields);
             continue;

@@ -15,6 +15,10 @@
 #include <optional>
 #include <stdexcept>
 
+namespace vport {
+class SerialPort;
+}
+
 // The module's namespace cannot be called `link`: POSIX declares a function
 // ::link() in <unistd.h>, which every C++20 translation unit pulls in through
 // <atomic>, and a namespace may not share a name with it.
@@ -37,6 +41,14 @@ public:
 // The port cannot be opened: another program holds it, or the user may not
 // open it (the text says which).
 class Busy : public LinkError {
+public:
+    using LinkError::LinkError;
+};
+
+// A request's line ran out of time after part of it had left. The board may
+// read that part as a line of its own (a value cut short is still a value),
+// so it may hold part of the change: whoever sent it reads the item again.
+class Torn : public LinkError {
 public:
     using LinkError::LinkError;
 };
@@ -87,7 +99,12 @@ class LinkImpl;
 
 class Link {
 public:
+    // Makes the port each open uses, on the I/O thread.
+    using PortMaker = std::function<std::unique_ptr<vport::SerialPort>()>;
+
     Link();
+    // With ports of the caller's making (a port that misbehaves on purpose).
+    explicit Link(PortMaker make_port);
     ~Link();
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
@@ -106,12 +123,13 @@ public:
     // on the I/O thread (at once on the caller's when the link takes no
     // writes): an empty text once the bytes are written, else the error.
     // A write that times out is discarded, never sent later, and so is every
-    // write queued behind it at that moment (each hears the same error).
-    // Part of it may have left already: the next line then starts with a
-    // line end of its own, so the board reads it whole.
+    // write queued behind it at that moment (each hears that it timed out).
+    // Part of it may have left already: its error then says so, and the next
+    // line starts with a line end of its own, so the board reads it whole.
     void write_async(const QByteArray& bytes, std::function<void(const QString& error)> done);
     // The time-out runs from the moment the request's line is written; a
-    // line that cannot be written fails the request with the write's error.
+    // line that cannot be written fails the request with the write's error,
+    // and one that ran out of time after part of it had left throws Torn.
     ctl::Reply request(const QString& verb, const ctl::Args& args = {},
                        double timeout = DEFAULT_TIMEOUT);
     ctl::Reply demand(const QString& verb, const ctl::Args& args = {},

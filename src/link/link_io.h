@@ -27,6 +27,8 @@ inline const QString CONSOLE_HOLDS =
 inline const QString WENT_AWAY = QStringLiteral("the board went away");
 inline const QString CONSOLE_CANCELLED = QStringLiteral("the console was closed before it opened");
 inline const QString WRITE_TIMED_OUT = QStringLiteral("write timed out");
+inline const QString WRITE_TORN =
+    QStringLiteral("the line was cut off on its way — the board may have taken part of it");
 inline const QByteArray V1_LINE = QByteArrayLiteral("V1\r\n");
 inline const QByteArray LINE_END = QByteArrayLiteral("\r\n");
 // After the console gives the port back, the shell's last output (the tail
@@ -122,6 +124,7 @@ public:
     void await_release(int ms);
 
     Link* const q;
+    Link::PortMaker make_port;
 
     // The sequence counter and the table of waiting requests. Never held
     // while waiting for the I/O thread, which takes it to deliver replies.
@@ -159,11 +162,14 @@ class IoPort : public QObject {
 public:
     IoPort(Session* s, vport::SerialPort* port);
     // Writes and waits for the bytes to leave, at most WRITE_TIMEOUT_MS;
-    // `stalled` says the time ran out (the bytes are then discarded).
-    std::optional<QString> write_now(const QByteArray& bytes, bool* stalled = nullptr);
+    // `stalled` says the time ran out (the bytes are then discarded), and
+    // `unsent` how many of them had certainly not left by then.
+    std::optional<QString> write_now(const QByteArray& bytes, bool* stalled = nullptr,
+                                     qint64* unsent = nullptr);
     void drain_writes();
     // Writes one job (or notes it, for a time-out) and records it; returns
-    // the outcome, `stalled` as for write_now.
+    // the outcome (WRITE_TORN when part of the job's own bytes may have
+    // left before it stalled), `stalled` as for write_now.
     std::optional<QString> carry_out(const WriteJob& job, bool* stalled = nullptr);
     // The console held the port when its session ended.
     bool in_console_session() const { return _console_session; }

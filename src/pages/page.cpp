@@ -17,6 +17,15 @@ vlink::Fail Host::default_fail() {
     };
 }
 
+vlink::Fail Host::fail_or_cut_off(std::function<void()> cut_off) {
+    return [cut_off = std::move(cut_off), other = default_fail()](const std::exception& e) {
+        if (dynamic_cast<const vlink::Torn*>(&e) && cut_off)
+            cut_off();
+        else
+            other(e);
+    };
+}
+
 QString first_line(const QString& text) {
     const auto cut = text.indexOf(QLatin1Char('\n'));
     return cut < 0 ? text : text.left(cut);

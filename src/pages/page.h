@@ -74,6 +74,10 @@ public:
     }
 
     vlink::Fail default_fail();
+    // For a job that changes the board: when its line was cut off on its
+    // way (the board may hold part of the change), `cut_off` runs to read the
+    // item again and say so; any other failure goes as default_fail's.
+    vlink::Fail fail_or_cut_off(std::function<void()> cut_off);
 };
 
 // The first line of an error's text, as the message line shows it.

@@ -44,6 +44,9 @@ public:
     virtual bool write(const QByteArray& bytes) = 0;
     // Bytes given to write() that have not left yet.
     virtual qint64 output_left() const = 0;
+    // Of those, the ones the system has certainly not been handed: the rest
+    // may have reached the device, in part or whole.
+    virtual qint64 output_unsent() const { return output_left(); }
     virtual Wait wait_output(int ms) = 0;
     // Drops what has not left, from our buffer and the system's.
     virtual void clear_output() = 0;

@@ -151,6 +151,9 @@ public:
     qint64 output_left() const override {
         return _out.size() + (_writing ? _w->sending.size() : 0);
     }
+    // A write in flight may have gone out in part; Windows says how much
+    // only when it ends.
+    qint64 output_unsent() const override { return _out.size(); }
 
     Wait wait_output(int ms) override {
         if (!_writing)

@@ -521,6 +521,7 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
             // as much as the failure, so the run ends here instead of throwing it away.
             const QString why = QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
             out.stopped = st.what + QStringLiteral(": ") + why;
+            out.cut = dynamic_cast<const vlink::Torn*>(&e) != nullptr;
             for (qsizetype j = i + 1; j < steps.size(); ++j)
                 out.unsent.append(steps[j].what);
             return out;

@@ -179,6 +179,9 @@ struct Applied {
     // board; nothing after it was sent.
     QString stopped;
     QStringList unsent; // the items after `stopped`, in the order they would have gone
+    // The line of the item at `stopped` was cut off on its way: the board may
+    // hold part of it.
+    bool cut = false;
     bool ok() const { return failed.isEmpty() && stopped.isEmpty(); }
     // What went wrong, for the message line: the refusals, then "stopped at
     // {item}: {why}; {n} of {m} items set" when the run ended part-way.

@@ -13,8 +13,12 @@ void Owner::demand(const QString& verb, const ctl::Args& args, std::function<voi
                         if (alive && done)
                             done();
                     }),
-                    [alive, fail = std::move(fail)](const std::exception& e) {
-                        if (alive && fail)
+                    [this, alive, fail = std::move(fail)](const std::exception& e) {
+                        if (!alive)
+                            return;
+                        if (dynamic_cast<const vlink::Torn*>(&e))
+                            cut_off(QString::fromUtf8(e.what()));
+                        else if (fail)
                             fail(e);
                     });
 }

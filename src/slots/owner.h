@@ -29,6 +29,12 @@ public:
     virtual QObject* anchor() = 0;
     // A change the board accepted that is not saved yet.
     virtual void changed(const QString& what) { (void)what; }
+    // A change's line was cut off on its way, so the board may hold part of
+    // it: read everything again and say so. `error` is the link's text.
+    virtual void cut_off(const QString& error) {
+        say(error, QStringLiteral("bad"));
+        reload();
+    }
 
     template <class F>
     void call(F job, std::function<void(std::invoke_result_t<F>)> done, vlink::Fail fail) {
@@ -36,7 +42,8 @@ public:
     }
 
     // Sends `verb` as a demand on the worker (a refusal is a failure). `done`
-    // and `fail` run on the window's thread, unless the owner is gone by then.
+    // and `fail` run on the window's thread, unless the owner is gone by then;
+    // a line cut off on its way goes to `cut_off` instead of `fail`.
     // They must not refer to the row that sent: it may have been rebuilt away.
     void demand(const QString& verb, const ctl::Args& args, std::function<void()> done,
                 vlink::Fail fail);

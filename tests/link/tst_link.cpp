@@ -1,5 +1,6 @@
 // The link against a bare pseudo-terminal: the test plays the board byte by
 // byte, so framing, routing and the thread handoffs are seen exactly.
+#include "choke_port.h"
 #include "link.h"
 #include "link_watch.h"
 #include "pty_pair.h"
@@ -216,14 +217,14 @@ private Q_SLOTS:
         open(link, pty);
         // Nobody reads the board's side, so the terminal fills up.
         auto big = write_later(link, QByteArray(1 << 20, 'x'));
-        // A request behind it reports the write's failure, not a silent board.
+        // A request behind it reports that its line never left, not a
+        // silent board; the big line itself left in part.
         const QString behind = error_of([&] { link.request("io", {}, 30.0); });
-        const QString stuck = big.get();
-        QVERIFY(!stuck.isEmpty());
-        QVERIFY(stuck != QStringLiteral("not connected"));
-        QCOMPARE(behind, stuck);
-        // Waiting for the outcome fails the same way.
-        QCOMPARE(error_of([&] { link.write_raw(QByteArray(1 << 20, 'x')); }), stuck);
+        QCOMPARE(big.get(), QStringLiteral("the line was cut off on its way — the board may "
+                                           "have taken part of it"));
+        QCOMPARE(behind, QStringLiteral("write timed out"));
+        // Waiting for the outcome fails too.
+        QVERIFY(!error_of([&] { link.write_raw(QByteArray(1 << 20, 'x')); }).isEmpty());
     }
 
     // The time a request gives the board starts when its line has left, not
@@ -334,6 +335,52 @@ private Q_SLOTS:
         }
         const QList<QByteArray> lines = wire.split('\n');
         QVERIFY2(lines.contains(want), wire.right(80).constData());
+    }
+
+    // A request whose line stalls after part of it left may have reached the
+    // board as a shorter line ("servo.set;…;18" for "…;180"), so it is told
+    // apart from one that never left, and so is every line queued behind it.
+    void a_request_cut_part_way_is_told_from_one_never_sent() {
+        PtyPair pty;
+        auto choke = std::make_shared<Choke>();
+        Link link([choke] { return std::make_unique<ChokePort>(choke); });
+        open(link, pty);
+
+        auto ask = [&link](const QString& value) {
+            return std::async(std::launch::async, [&link, value]() -> QString {
+                try {
+                    link.request("servo.set", {"1", "speed", value}, 5.0);
+                } catch (const vlink::Torn&) {
+                    return QStringLiteral("torn");
+                } catch (const LinkError&) {
+                    return QStringLiteral("failed");
+                }
+                return QStringLiteral("answered");
+            });
+        };
+        struct Step {
+            const char* what;
+            int keep;         // bytes of the write the board takes
+            const char* kind; // what the asker hears
+            QByteArray wire;  // what the board read
+        };
+        const Step steps[] = {
+            {"nothing leaves", 0, "failed", ""},
+            // The line end in front only closes a line that never began.
+            {"only the line end in front leaves", 2, "failed", "\r\n"},
+            {"the line is cut", 12, "torn", "\r\nVL;5;servo"},
+            {"nothing of the next one leaves", 0, "failed", ""},
+        };
+        for (const Step& step : steps) {
+            choke->cut("servo.set", step.keep);
+            auto asked = ask(QStringLiteral("180"));
+            // Queued while the first one stalls: never sent, whatever the first became.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            auto behind = ask(QStringLiteral("90"));
+            QVERIFY2(asked.get() == QLatin1String(step.kind), step.what);
+            QVERIFY2(behind.get() == QLatin1String("failed"), step.what);
+            QCOMPARE(pty.read_for(200), step.wire);
+        }
     }
 
     // Closing while a write is stuck lets go of the port at once: opening it

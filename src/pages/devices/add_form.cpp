@@ -355,7 +355,11 @@ void AddForm::_add_slot(const QString& kind) {
     auto* lk = &_page.link();
     QPointer<DevicesPage> page(&_page);
     const vlink::Fail fail = [page](const std::exception& e) {
-        if (page)
+        if (!page)
+            return;
+        if (dynamic_cast<const vlink::Torn*>(&e))
+            page->cut_off();
+        else
             page->say(QString::fromUtf8(e.what()), QStringLiteral("bad"));
     };
     if (kind == ANALOG) {

@@ -57,6 +57,7 @@ public:
     void reload() override { _page.reload(); }
     QObject* anchor() override { return &_page; }
     void changed(const QString& what) override { _page.app().changed(what); }
+    void cut_off(const QString&) override { _page.cut_off(); }
 
 private:
     DevicesPage& _page;
@@ -477,6 +478,14 @@ void DevicesPage::_clashes() {
     }
 }
 
+void DevicesPage::cut_off() {
+    app().changed(QStringLiteral("a change cut off on its way"));
+    say(QStringLiteral("The change was cut off on its way to the board, which may hold part of "
+                       "it. My setup was read again from the board."),
+        BAD);
+    reload();
+}
+
 // ---------------------------------------------------------------- pick
 
 void DevicesPage::pick(const QString& cls, const QString& ident, const QString& bus) {
@@ -501,7 +510,11 @@ void DevicesPage::pick(const QString& cls, const QString& ident, const QString& 
             self->app().changed(text);
             self->say(text, GOOD);
             self->reload();
-        });
+        },
+        app().fail_or_cut_off([self] {
+            if (self)
+                self->cut_off();
+        }));
 }
 
 // ---------------------------------------------------------------- beats

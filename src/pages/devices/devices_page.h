@@ -77,6 +77,9 @@ public:
 
     // Asks the board for everything and redraws; in place when what is fitted is unchanged.
     void reload();
+    // A change's line was cut off on its way: the board may hold part of it,
+    // unsaved. Says so, counts it as a change and reads everything again.
+    void cut_off();
     // Chooses a part, moves it to a pair, or removes it (`ident` "off"). `bus`: "can1",
     // "can2" or "def".
     void pick(const QString& cls, const QString& ident, const QString& bus);

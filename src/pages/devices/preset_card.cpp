@@ -100,7 +100,7 @@ void PresetCard::use() {
                [page, label = preset.label()](const presets::Applied& got) {
                    if (!page)
                        return;
-                   if (!got.done.isEmpty())
+                   if (!got.done.isEmpty() || got.cut)
                        page->app().changed(QStringLiteral("%1 applied").arg(label));
                    // A board that went away has been reported by the window, and there is
                    // nothing left to reload from.
@@ -116,8 +116,9 @@ void PresetCard::use() {
                    } else {
                        page->say(got.why(), QStringLiteral("bad"));
                    }
-                   // A run that set nothing and then met a silent board has nothing new to show.
-                   if (got.stopped.isEmpty() || !got.done.isEmpty())
+                   // A run that set nothing and then met a silent board has nothing new to show;
+                   // one whose first line was cut off may have.
+                   if (got.stopped.isEmpty() || !got.done.isEmpty() || got.cut)
                        page->reload();
                });
 }

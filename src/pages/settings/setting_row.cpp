@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -368,7 +369,9 @@ void SettingRow::_apply(const QString& value) {
     vlink::Link* lk = &_host.link();
     const QString path = _setting.path();
     // A failure (no answer, link closed) goes to the window's report and the control keeps the
-    // user's choice; the confirmed value stays, so a later refusal restores that.
+    // user's choice; the confirmed value stays, so a later refusal restores that. A line cut
+    // off on its way may have set another value (a number cut short is still a number), so
+    // then the setting is read again instead.
     _host.call([lk, args] { return lk->request(ctl::verb::CFG_SET, args); },
                [self, host, path, value](const ctl::Reply& reply) {
                    if (!reply.ok) {
@@ -386,7 +389,54 @@ void SettingRow::_apply(const QString& value) {
                    host->changed(QStringLiteral("%1 = %2").arg(path, confirmed));
                    host->say(QStringLiteral("%1 = %2  ·  save to keep it.").arg(path, confirmed),
                              QStringLiteral("good"));
-               });
+               },
+               _host.fail_or_cut_off([self] {
+                   if (self)
+                       self->_read_again();
+               }));
+}
+
+namespace {
+
+QString cut_off(const QString& path) {
+    return QStringLiteral("The change to %1 was cut off on its way to the board, which may hold "
+                          "part of it.")
+        .arg(path);
+}
+
+} // namespace
+
+void SettingRow::_read_again() {
+    QPointer<SettingRow> self(this);
+    Host* host = &_host;
+    vlink::Link* lk = &_host.link();
+    const QString path = _setting.path();
+    const QString before = _setting.value;
+    _host.call(
+        [lk] { return ctl::rows_as<ctl::Setting>(lk->demand(ctl::verb::CFG_LIST).rows); },
+        [self, host, path, before](const QList<ctl::Setting>& all) {
+            const auto it = std::find_if(all.begin(), all.end(),
+                                         [&](const ctl::Setting& s) { return s.path() == path; });
+            if (it == all.end()) {
+                host->say(QStringLiteral("%1 The board no longer lists it.").arg(cut_off(path)),
+                          QStringLiteral("bad"));
+                return;
+            }
+            if (self) {
+                self->_setting.value = it->value;
+                self->_set_widget(it->value);
+            }
+            // What the board holds now and no save has written is a change like any other.
+            if (it->value != before)
+                host->changed(QStringLiteral("%1 = %2").arg(path, it->value));
+            host->say(QStringLiteral("%1 Read again: %2 = %3.").arg(cut_off(path), path, it->value),
+                      QStringLiteral("bad"));
+        },
+        [host, path](const std::exception& e) {
+            host->say(QStringLiteral("%1 It could not be read again: %2")
+                          .arg(cut_off(path), first_line(QString::fromUtf8(e.what()))),
+                      QStringLiteral("bad"));
+        });
 }
 
 } // namespace pages

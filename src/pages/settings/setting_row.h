@@ -81,6 +81,8 @@ private:
     void _apply(const QString& value);
     void _set_widget(const QString& value);
     void _describe(const QString& value);
+    // After a change cut off on its way: the board's value, asked again.
+    void _read_again();
 
     Host& _host;
     ctl::Setting _setting;

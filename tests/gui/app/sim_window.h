@@ -34,11 +34,13 @@ struct SimWindow {
     }
 
     // A window on the fake boxes and ports, with the tool's default settings unless given.
-    std::unique_ptr<app::App> make_app(const vsettings::ToolSettings& settings = {}) {
+    std::unique_ptr<app::App> make_app(const vsettings::ToolSettings& settings = {},
+                                       vlink::Link::PortMaker make_port = {}) {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
         seams.settings = settings;
+        seams.make_port = std::move(make_port);
         return std::make_unique<app::App>(seams);
     }
     void open() { w = make_app(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../app/sim_window.h"
+#include "choke_port.h"
 #include "devices_page.h"
 #include "state.h"
 
@@ -13,6 +14,9 @@
 #include <memory>
 
 struct Rig : SimWindow {
+    // The window's port passes everything, until a test cuts a line.
+    std::shared_ptr<Choke> choke = std::make_shared<Choke>();
+
     Rig() { start_board(); }
     ~Rig() {
         if (w)
@@ -22,7 +26,7 @@ struct Rig : SimWindow {
 
     // Builds the window (shown, so layouts and scroll bars are real) with My setup in front.
     void open() {
-        SimWindow::open();
+        w = make_app({}, [c = choke] { return std::make_unique<ChokePort>(c); });
         w->resize(1120, 760);
         w->show();
         w->select(QStringLiteral("My setup"));

@@ -292,6 +292,21 @@ private Q_SLOTS:
         QVERIFY(!row<slots::StripRow>());
     }
 
+    // A change cut off on its way may have set part of it (12 LEDs cut to 1):
+    // the page reads everything again, counts it as unsaved and says so.
+    void a_change_cut_off_on_its_way_is_read_again() {
+        auto* strip = row<slots::StripRow>();
+        type(strip->count_box(), "12");
+        rig->choke->cut_after("led.set;1");
+        QVERIFY(rig->loaded_after([&] { click(strip->apply_button()); }));
+        QCOMPARE(rig->message(),
+                 QStringLiteral("The change was cut off on its way to the board, which may hold "
+                                "part of it. My setup was read again from the board."));
+        QCOMPARE(rig->kind(), QStringLiteral("bad"));
+        QCOMPARE(rig->page()->leds(), 1);
+        QVERIFY(rig->w->changes().contains(QStringLiteral("a change cut off on its way")));
+    }
+
     void knob_parameters() {
         auto* knob = page()->rows()[0]->knob_params();
         QVERIFY(knob);

@@ -1,4 +1,5 @@
 // The Settings page and its rows against the simulated board.
+#include "choke_port.h"
 #include "setting_row.h"
 #include "settings_page.h"
 #include "state.h"
@@ -286,6 +287,33 @@ private Q_SLOTS:
         click(paddles->segment(), "normal");
         QTRY_COMPARE_WITH_TIMEOUT(w->message(), QStringLiteral("controls paddles: busy"), 5000);
         QCOMPARE(on_button(paddles->segment()), QStringLiteral("swap"));
+    }
+
+    // A change cut off on its way can leave the board another value (a number
+    // cut short is still a number): the row reads the board again, shows what
+    // it holds, counts that as unsaved, and says so.
+    void a_change_cut_off_on_its_way_is_read_again() {
+        auto choke = std::make_shared<Choke>();
+        w = make_app({}, [choke] { return std::make_unique<ChokePort>(choke); });
+        page = qobject_cast<SettingsPage*>(w->page(QStringLiteral("Settings")));
+        w->select(QStringLiteral("Settings"));
+        connect_ok();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->rows().isEmpty(), 5000);
+        QCOMPARE(row("gearbox timeout")->setting().value, QStringLiteral("5"));
+
+        choke->cut_after("cfg.set;gearbox;timeout;1");
+        row("gearbox timeout")->send(QStringLiteral("10"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w->message(),
+            QStringLiteral("The change to gearbox timeout was cut off on its way to the board, "
+                           "which may hold part of it. Read again: gearbox timeout = 1."),
+            10000);
+        QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+        QCOMPARE(board_value("gearbox", "timeout"), QStringLiteral("1"));
+        QCOMPARE(row("gearbox timeout")->setting().value, QStringLiteral("1"));
+        QCOMPARE(row("gearbox timeout")->shown(), QStringLiteral("1"));
+        QVERIFY2(w->changes().contains(QStringLiteral("gearbox timeout = 1")),
+                 qPrintable(w->changes().join(" | ")));
     }
 
     void dropdown_and_values_off_the_list() {

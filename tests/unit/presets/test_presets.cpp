@@ -146,6 +146,7 @@ struct ScriptedBoard {
     QStringList sent;
     QMap<QString, QString> refuse; // "verb first-arg" -> reason
     QString silent_at;
+    QString cut_at; // the line of this verb is cut off on its way
 
     presets::Board board() {
         return [this](const QString& verb, const ctl::Args& args) {
@@ -155,6 +156,8 @@ struct ScriptedBoard {
             sent.append(line.join(QLatin1Char(' ')));
             if (verb == silent_at)
                 throw vlink::LinkError(QStringLiteral("the board did not answer `%1`").arg(verb));
+            if (verb == cut_at)
+                throw vlink::Torn(QStringLiteral("cut off"));
             ctl::Reply r;
             r.verb = verb;
             const QString key = verb + QLatin1Char(' ') + line.value(1);
@@ -524,26 +527,33 @@ void TestPresets::apply_stops_part_way_data() {
     QTest::addColumn<QStringList>("done");
     QTest::addColumn<QString>("stopped");
     QTest::addColumn<QStringList>("unsent");
+    QTest::addColumn<bool>("cut");
     using L = QStringList;
     const QString picks = "dev.pick cluster 1", group = "servo.group 0 servo 20000",
                   out = "servo.set 0 rpm 0 8000 1000 2000", axis = "axis.set 0 pedal 0 2500 5000 0";
     QTest::newRow("at the first part")
         << "dev.pick"
         << "rpm" << L{picks} << L{} << "A4: the board did not answer `dev.pick`"
-        << L{"pedalbox 9", "signal group 1", "signal out 1", "analog in 1", "shift light"};
+        << L{"pedalbox 9", "signal group 1", "signal out 1", "analog in 1", "shift light"} << false;
+    // The board may hold part of the item it stopped at: the account says so.
+    QTest::newRow("cut off at the first part")
+        << "cut:dev.pick"
+        << "rpm" << L{picks} << L{} << "A4: cut off"
+        << L{"pedalbox 9", "signal group 1", "signal out 1", "analog in 1", "shift light"} << true;
     QTest::newRow("at a group") << "servo.group"
                                 << "rpm" << L{picks, group} << L{"A4"}
                                 << "signal group 1: the board did not answer `servo.group`"
-                                << L{"signal out 1", "analog in 1", "shift light"};
+                                << L{"signal out 1", "analog in 1", "shift light"} << false;
     QTest::newRow("at the strip") << "led.set"
                                   << "rpm" << L{picks, group, out, axis, "led.set 6"}
                                   << L{"A4", "signal group 1", "signal out 1", "analog in 1"}
-                                  << "shift light: the board did not answer `led.set`" << L{};
+                                  << "shift light: the board did not answer `led.set`" << L{}
+                                  << false;
     QTest::newRow("a value the encoder refuses")
         << ""
         << "rpm;oil" << L{picks, group} << L{"A4", "signal group 1"}
-        << "signal out 1: argument 'rpm;oil' carries a separator"
-        << L{"analog in 1", "shift light"};
+        << "signal out 1: argument 'rpm;oil' carries a separator" << L{"analog in 1", "shift light"}
+        << false;
 }
 
 void TestPresets::apply_stops_part_way() {
@@ -553,6 +563,7 @@ void TestPresets::apply_stops_part_way() {
     QFETCH(QStringList, done);
     QFETCH(QString, stopped);
     QFETCH(QStringList, unsent);
+    QFETCH(bool, cut);
     const QList<ctl::Device> known = {device("cluster", 1, "A4"), device("knob", 3, "Rotary")};
     Preset p;
     p.parts = {{"cluster", 1, "A4", ""}, {"pedalbox", 9, "", ""}};
@@ -561,7 +572,10 @@ void TestPresets::apply_stops_part_way() {
     p.axes = {{0, "pedal", 0, 2500, 5000, 0}};
     p.leds = 6;
     ScriptedBoard board;
-    board.silent_at = silent_at;
+    if (silent_at.startsWith(QLatin1String("cut:")))
+        board.cut_at = silent_at.mid(4);
+    else
+        board.silent_at = silent_at;
     // What the encoder refuses never reaches the board, as with the link's own request.
     const presets::Board encoding = [&](const QString& verb, const ctl::Args& args) {
         ctl::encode(1, verb, args);
@@ -572,8 +586,9 @@ void TestPresets::apply_stops_part_way() {
     QCOMPARE(a.done, done);
     QCOMPARE(a.stopped, stopped);
     QCOMPARE(a.unsent, unsent);
+    QCOMPARE(a.cut, cut);
     // A part the firmware lacks is judged only when the run gets to it.
-    QCOMPARE(a.failed.isEmpty(), silent_at == QLatin1String("dev.pick"));
+    QCOMPARE(a.failed.isEmpty(), silent_at.endsWith(QLatin1String("dev.pick")));
     QVERIFY(!a.ok());
 }
 
