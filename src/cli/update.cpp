@@ -259,8 +259,6 @@ public:
         : _c(c), _target(target), _o(outcome), _sequence(target.link(), _worker, hooks()) {}
 
     void run(const QString& path);
-    // The rig as the board came back with it, against the copy made before.
-    void compare_rig();
 
 private:
     firmware::Hooks hooks();
@@ -305,6 +303,14 @@ firmware::Hooks SequenceRun::hooks() {
     };
     h.disconnect = [this] { vlink::leave(_target.link()); };
     h.board_back = [this](const vport::PortInfo& port) { on_board_back(port); };
+    h.rig_checked = [this](const firmware::RigCheck& check, const QString&,
+                           const presets::Preset&) {
+        if (check.result == firmware::RigCheck::Result::Unknown)
+            _o.uncompared = check.why;
+        else
+            _o.rig_differs = check.result == firmware::RigCheck::Result::Differs;
+        _loop.quit();
+    };
     return h;
 }
 
@@ -343,10 +349,13 @@ void SequenceRun::on_board_back(const vport::PortInfo& port) {
     vlink::Link& link = _target.link();
     try {
         const vlink::Greeting g = vlink::greet(link, port.device, _c.timeout);
-        // Another board is let go by the sequence, which waits on for this one.
-        if (!_sequence.connected(g.identity.image, g.identity.uid, port.device))
-            return;
+        // Set first: what the sequence says of the board back is not a failed step.
         _o.after = g.identity.image;
+        // Another board is let go by the sequence, which waits on for this one.
+        if (!_sequence.connected(g.identity.image, g.identity.uid, port.device)) {
+            _o.after.reset();
+            return;
+        }
     } catch (const std::exception& e) {
         vlink::leave(link);
         stop(Failure(NO_BOARD, QString::fromUtf8(e.what())));
@@ -355,7 +364,11 @@ void SequenceRun::on_board_back(const vport::PortInfo& port) {
     // The same version again means the bootloader did not take the package.
     if (firmware::back_kind(_o.before, *_o.after) != QLatin1String("good"))
         _o.failure = Failure(FAILED, firmware::back_message(_o.before, *_o.after));
-    _loop.quit();
+    // With a rig saved, the run ends when the sequence has compared it.
+    if (!_sequence.backup()) {
+        _o.uncompared = QStringLiteral("no rig was saved before the update");
+        _loop.quit();
+    }
 }
 
 void SequenceRun::run(const QString& path) {
@@ -380,30 +393,6 @@ void SequenceRun::run(const QString& path) {
     _o.backup = _sequence.backup();
     if (!_o.after && !_o.failure)
         _o.failure = Failure(FAILED, QStringLiteral("the update did not finish"));
-}
-
-void SequenceRun::compare_rig() {
-    if (!_o.after)
-        return;
-    if (!_o.backup) {
-        _o.uncompared = QStringLiteral("no rig was saved before the update");
-        return;
-    }
-    vlink::Link& link = _target.link();
-    presets::Preset saved;
-    try {
-        saved = presets::load(*_o.backup);
-    } catch (const std::exception& e) {
-        _o.uncompared = QString::fromUtf8(e.what());
-        return;
-    }
-    const firmware::RigCheck check = firmware::check_rig(
-        [&link](const QString& verb, const ctl::Args& args) { return link.request(verb, args); },
-        saved);
-    if (check.result == firmware::RigCheck::Result::Unknown)
-        _o.uncompared = check.why;
-    else
-        _o.rig_differs = check.result == firmware::RigCheck::Result::Differs;
 }
 
 Json outcome_json(const UpdateOutcome& o) {
@@ -460,7 +449,6 @@ int update(Context& c) {
     }
     SequenceRun sequence(c, target, outcome);
     sequence.run(*path);
-    sequence.compare_rig();
     if (outcome.after)
         target.let_go();
     return report(outcome, c.json);

@@ -329,10 +329,10 @@ void Sequence::_ask_dfu() {
                    });
 }
 
-// Back on the new image: a rig that came back other than it was saved is
-// offered back; one that came back the same needs nothing.
+// Back on the new image: the window and vorenctl are told the one comparison
+// with the rig saved before, whatever they make of it.
 void Sequence::_compare_rig() {
-    if (!_backup_rig || !_backup_path || !_hooks.rig_differs)
+    if (!_backup_rig || !_backup_path || !_hooks.rig_checked)
         return;
     auto* link = &_link;
     const Alive self{this, _life};
@@ -345,9 +345,8 @@ void Sequence::_compare_rig() {
                              saved);
         },
         [self, saved, path](const RigCheck& check) {
-            // A board that went again says so through the window; the file stays.
-            if (self.alive() && check.result == RigCheck::Result::Differs)
-                self->_hooks.rig_differs(path, saved);
+            if (self.alive())
+                self->_hooks.rig_checked(check, path, saved);
         });
 }
 

@@ -5,6 +5,7 @@
 // done by hand (the button held while plugging in, a file manager's copy).
 #pragma once
 
+#include "backup.h"
 #include "link.h"
 #include "ports.h"
 #include "presets.h"
@@ -68,9 +69,11 @@ struct Hooks {
     // The rig could not be saved before the update (`why`): true goes on
     // without it. Empty: the update does not start.
     std::function<bool(const QString& why)> go_on_without_backup;
-    // The board is back and holds another rig than the one saved before the
-    // update: the file, and the rig in it.
-    std::function<void(const QString& path, const presets::Preset& rig)> rig_differs;
+    // The board is back and its rig was held against the one saved before the
+    // update: the same, another, or not told (`check.why`); the file, and the
+    // rig in it. Not called when no rig was saved.
+    std::function<void(const RigCheck& check, const QString& path, const presets::Preset& rig)>
+        rig_checked;
     // Let go of the board's port (the `dfu` answer's follow-up).
     std::function<void()> disconnect;
     // The machine's serial ports now; empty: `vport::scan_ports()`.

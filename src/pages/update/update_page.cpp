@@ -116,8 +116,15 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
                            "Whatever the board holds and has not saved may be lost.")
                 .arg(why));
     };
-    hooks.rig_differs = [this](const QString& path, const presets::Preset& rig) {
-        offer_rig(*this, path, rig);
+    hooks.rig_checked = [this](const firmware::RigCheck& check, const QString& path,
+                               const presets::Preset& rig) {
+        // A board that went again has said so through the window; the file stays.
+        if (check.result == firmware::RigCheck::Result::Differs)
+            offer_rig(*this, path, rig);
+        else if (check.result == firmware::RigCheck::Result::Unknown && link().is_open())
+            say(QStringLiteral("Could not compare the rig with the copy saved before (%1): %2")
+                    .arg(QDir::toNativeSeparators(path), check.why),
+                theme::WARN);
     };
     _seq = new firmware::Sequence(host.link(), host.worker(), std::move(hooks), this);
     // The check on connect says nothing of a catalogue it cannot ask.

@@ -286,6 +286,36 @@ private Q_SLOTS:
         ports.other = nullptr;
     }
 
+    // A board back that cannot show its rig is not taken to hold the same one:
+    // the window says the rig was not compared, as vorenctl reports it.
+    void a_rig_that_cannot_be_read_back_is_said_uncompared() {
+        start_sim();
+        auto w = make_app();
+        connect_ok(*w);
+        auto* p = page(*w);
+        dialogs.file = [this] {
+            const QString path = tmp->filePath(QStringLiteral("v.rfu"));
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(server->releases().first().package);
+            return path;
+        }();
+        p->choose();
+        p->run_update();
+        QTRY_VERIFY_WITH_TIMEOUT(p->backup().has_value(), 5000);
+        sim->set_refuse(QStringLiteral("servo.groups"), QStringLiteral("busy"));
+        QTRY_COMPARE_WITH_TIMEOUT(said(*w, QStringLiteral("Updated from 1.4.0 to 1.6.0.")), 1,
+                                  20000);
+        const QString start = QStringLiteral("Could not compare the rig with the copy saved "
+                                             "before (%1): ")
+                                  .arg(QDir::toNativeSeparators(*p->backup()));
+        QTRY_VERIFY2_WITH_TIMEOUT(w->message().startsWith(start), qPrintable(w->message()), 5000);
+        QVERIFY2(w->message().contains(QStringLiteral("busy")), qPrintable(w->message()));
+        QCOMPARE(w->message_kind(), QStringLiteral("warn"));
+        for (const auto& box : dialogs.boxes)
+            QVERIFY(box.title != QStringLiteral("Put the rig back"));
+    }
+
     // The copy is an ordinary preset: My setup loads it and puts it on the board.
     void backup_is_a_preset_my_setup_applies() {
         start_sim();
