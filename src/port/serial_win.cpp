@@ -8,6 +8,7 @@
 // reads with "return at once" time-outs are left pending there as well.)
 #include "read_guard.h"
 #include "serial_port.h"
+#include "win_settle.h"
 
 #include <QWinEventNotifier>
 
@@ -32,17 +33,6 @@ QString system_text(DWORD code) {
     while (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
-}
-
-// How long a cancelled operation may take to end before its block is left to
-// the driver: a driver slow to honour the cancel must not hold the I/O thread,
-// and with it disconnect and quit.
-constexpr DWORD SETTLE_MS = 200;
-
-// True when every one of the `count` operations whose end `events` signal has
-// ended within SETTLE_MS (or there were none).
-bool settle(const HANDLE* events, DWORD count) {
-    return count == 0 || WaitForMultipleObjects(count, events, TRUE, SETTLE_MS) != WAIT_TIMEOUT;
 }
 
 // The blocks the system writes into while an operation is under way. They

@@ -2,6 +2,9 @@
 #include "native_ports.h"
 #include "ports.h"
 #include "read_guard.h"
+#ifdef Q_OS_WIN
+#include "win_settle.h"
+#endif
 
 #include <QtTest>
 
@@ -164,6 +167,26 @@ private Q_SLOTS:
         for (int i = 1; i < vport::EmptyReads::LIMIT; ++i)
             QVERIFY(!empties.gone_after(0));
         QVERIFY(empties.gone_after(0));
+    }
+    // A cancelled operation that never ends (a driver slow to honour the
+    // cancel) is given up on within the bound, not waited for.
+    void a_cancelled_operation_is_waited_for_only_so_long() {
+#ifdef Q_OS_WIN
+        QVERIFY(vport::settle(nullptr, 0));
+        HANDLE ended = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+        HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        QVERIFY(vport::settle(&ended, 1));
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!vport::settle(&never, 1));
+        QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+        const HANDLE both[] = {ended, never};
+        QVERIFY(!vport::settle(both, 2));
+        CloseHandle(ended);
+        CloseHandle(never);
+#else
+        QSKIP("the Windows port's wait");
+#endif
     }
 };
 
