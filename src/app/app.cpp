@@ -324,11 +324,18 @@ void App::_connected(const ConnectResult& r) {
         say(QStringLiteral("The rails are not being held up — a part on the connector may have no "
                            "12 V until a game is driving the board."),
             WARN);
+    // Read before the gate goes: its button loses the focus as it hides.
+    const bool from_connect = _focus_on_connect();
     _apply_gate();
+    _show_changes();
     for (auto* p : _pages)
         p->on_connect(*_identity);
     if (_front)
         _front->on_shown();
+    // The button that connected now disconnects: a second Space must not
+    // undo what the first one did.
+    if (from_connect)
+        _focus_front();
     _arm_io();
     _follow->connected();
 }
@@ -343,6 +350,28 @@ void App::_connect_failed(const std::exception& e) {
         _dialogs->error(this, QStringLiteral("Cannot connect"), text);
     say(pages::first_line(text), BAD);
     _follow->connect_failed();
+}
+
+bool App::_focus_on_connect() const {
+    const QWidget* f = QApplication::focusWidget();
+    return f && (f == _connect_btn || f->objectName() == QLatin1String("gate_connect"));
+}
+
+void App::_focus_front() {
+    if (!_front)
+        return;
+    for (QWidget* w = _front->nextInFocusChain(); w && w != _front; w = w->nextInFocusChain()) {
+        if (!_front->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    // A page with nothing to focus yet: its rail item, so Tab goes on into it.
+    for (auto* item : _rail_items)
+        if (item->title() == _front->title())
+            item->setFocus(Qt::TabFocusReason);
 }
 
 void App::_set_connect_button(bool connected) {
@@ -388,11 +417,11 @@ void App::disconnect_board() {
         _attempt.reset();
     }
     _changes.clear();
-    _show_changes();
     _io_timer->stop();
     _release_board();
     _link.close();
     _identity.reset();
+    _show_changes();
     _set_connect_button(false);
     _port_box->setEnabled(true);
     _state_dot->set(MUTED);
@@ -522,10 +551,33 @@ void App::changed(const QString& what) {
     _show_changes();
 }
 
+QString App::_save_blocked() const {
+    if (!_identity || !_link.is_open())
+        return QStringLiteral("Connect a board first");
+    for (const auto* p : _pages)
+        if (p->holds_port())
+            return QStringLiteral("Close the console session first");
+    return {};
+}
+
 void App::_show_changes() {
     const bool unsaved = !_changes.isEmpty();
     setWindowModified(unsaved);
     theme::set_role(_save_btn, unsaved ? "Accent" : "");
+    // What cannot act looks it, and says why, instead of refusing after the click.
+    const QString blocked = _save_blocked();
+    _save_btn->setEnabled(blocked.isEmpty());
+    _restart_btn->setEnabled(blocked.isEmpty());
+    const QString restart_tip =
+        blocked.isEmpty() ? QStringLiteral("Save, then restart the board so new parts bind")
+                          : blocked;
+    _restart_btn->setToolTip(restart_tip);
+    _restart_btn->setAccessibleDescription(restart_tip);
+    if (!blocked.isEmpty()) {
+        _save_btn->setToolTip(blocked);
+        _save_btn->setAccessibleDescription(blocked);
+        return;
+    }
     QString tip = QStringLiteral("Write the whole configuration to the board (Ctrl+S)");
     if (unsaved) {
         constexpr int SHOWN = 12;

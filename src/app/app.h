@@ -77,6 +77,7 @@ public:
     vsettings::ToolSettings tool_settings() const override { return _settings; }
     QStringList message_history() const override;
     void changed(const QString& what) override;
+    void holds_changed() override { _show_changes(); }
     bool settle_unsaved(std::function<void()> go_on) override;
     // What changed since the last ok save, newest last.
     const QStringList& changes() const { return _changes; }
@@ -151,6 +152,12 @@ private:
     void _status_line(const ctl::Io& io, quint64 gen);
     void _saved(const ctl::Reply& reply, bool restart, const std::function<void()>& then);
     void _show_changes();
+    // Why Save cannot act now (no board, the console holds the port); empty when it can.
+    QString _save_blocked() const;
+    // The keyboard focus is on a Connect button.
+    bool _focus_on_connect() const;
+    // Gives the keyboard focus to the page in front.
+    void _focus_front();
     void _build_shortcuts();
     void _apply_gate();
     void _arm_io();
@@ -202,6 +209,7 @@ private:
     QComboBox* _port_box = nullptr;
     QPushButton* _connect_btn = nullptr;
     QPushButton* _save_btn = nullptr;
+    QPushButton* _restart_btn = nullptr;
     QPushButton* _rescan_btn = nullptr;
     widgets::Toast* _toast = nullptr;
 };

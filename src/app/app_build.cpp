@@ -154,12 +154,10 @@ QWidget* App::_build_action_bar(QWidget* parent) {
     connect(_save_btn, &QPushButton::clicked, this, [this] { save(false); });
     row->addWidget(_save_btn);
     row->addSpacing(8);
-    auto* restart_btn = new QPushButton(QStringLiteral("Save and restart"), bar);
-    restart_btn->setObjectName(QStringLiteral("save_restart"));
-    restart_btn->setToolTip(QStringLiteral("Save, then restart the board so new parts bind"));
-    restart_btn->setAccessibleDescription(restart_btn->toolTip());
-    connect(restart_btn, &QPushButton::clicked, this, [this] { save(true); });
-    row->addWidget(restart_btn);
+    _restart_btn = new QPushButton(QStringLiteral("Save and restart"), bar);
+    _restart_btn->setObjectName(QStringLiteral("save_restart"));
+    connect(_restart_btn, &QPushButton::clicked, this, [this] { save(true); });
+    row->addWidget(_restart_btn);
     return bar;
 }
 
@@ -210,10 +208,6 @@ void App::_add_page(pages::Page* page) {
     _page_stack->addWidget(page);
     auto* rail = findChild<QFrame*>(QStringLiteral("rail"));
     auto* item = new RailItem(page->title(), *_theme, rail);
-    const QString keys = QStringLiteral("Ctrl+%1").arg(_pages.size());
-    item->setToolTip(QStringLiteral("%1 (%2)").arg(page->title(), keys));
-    item->setAccessibleDescription(
-        QStringLiteral("Shows the %1 page (%2)").arg(page->title(), keys));
     connect(item, &RailItem::clicked, this, &App::select);
     static_cast<QVBoxLayout*>(rail->layout())->addWidget(item);
     _rail_items.append(item);
@@ -259,9 +253,16 @@ void App::_tab_after_rail(pages::Page* page) {
 }
 
 void App::_build_shortcuts() {
-    for (int i = 0; i < _pages.size(); ++i) {
-        auto* key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), this);
-        connect(key, &QShortcut::activated, this, [this, i] { select(_pages.at(i)->title()); });
+    // Numbered as the rail reads from the top, once the rail has its order.
+    for (int i = 0; i < _rail_items.size(); ++i) {
+        RailItem* item = _rail_items.at(i);
+        const QString title = item->title();
+        const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
+        const QString shown = keys.toString(QKeySequence::NativeText);
+        item->setToolTip(QStringLiteral("%1 (%2)").arg(title, shown));
+        item->setAccessibleDescription(QStringLiteral("Shows the %1 page (%2)").arg(title, shown));
+        auto* key = new QShortcut(keys, this);
+        connect(key, &QShortcut::activated, this, [this, title] { select(title); });
     }
     auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save_key, &QShortcut::activated, this, [this] { save(false); });

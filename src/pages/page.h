@@ -58,6 +58,9 @@ public:
     // False: stop here; when the user chose to save, `go_on` runs once the
     // save has gone through.
     virtual bool settle_unsaved(std::function<void()> go_on) = 0;
+    // A page's hold on the port changed (a console session opened or
+    // closed): the window looks again at what can be pressed.
+    virtual void holds_changed() {}
 
     // Runs `job` on the worker; `done` gets its result on the window's
     // thread. Without `fail`, the first line of the error goes to the
@@ -91,6 +94,9 @@ public:
     virtual QString title() const = 0;
     virtual bool wants_io() const { return false; }
     virtual bool needs_board() const { return true; }
+    // The page holds the port for itself (a console session, also while it
+    // opens): nothing else may be asked of the board meanwhile.
+    virtual bool holds_port() const { return false; }
 
     // Called once by the window right after construction: builds the widgets.
     void setup();

@@ -242,6 +242,10 @@ bool ConsolePage::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- session
 
+bool ConsolePage::holds_port() const {
+    return _opening || (link().is_open() && link().console_holds());
+}
+
 void ConsolePage::open_session() {
     if (!link().is_open()) {
         say(QStringLiteral("Connect to a board first."), WARN);
@@ -262,6 +266,7 @@ void ConsolePage::open_session() {
     // started finish first, and a poll queued later ends with the console's
     // message instead of handing its answer to the shell.
     _opening = true;
+    app().holds_changed();
     const quint64 ask = ++_ask;
     _open->setEnabled(false);
     _state->setText(QStringLiteral("opening — waiting for the board's answers"));
@@ -288,6 +293,7 @@ void ConsolePage::_opened(quint64 ask) {
     _state->setText(QStringLiteral("open — the other tabs are waiting"));
     _open->setEnabled(false);
     _close->setEnabled(true);
+    app().holds_changed();
     _view->setFocus(Qt::OtherFocusReason);
     say(QStringLiteral("The console has the port."), WARN);
 }
@@ -311,6 +317,7 @@ void ConsolePage::close_session() {
 }
 
 void ConsolePage::_closed_look() {
+    app().holds_changed();
     _dot->set(MUTED);
     _state->setText(QStringLiteral("closed"));
     _open->setEnabled(true);
@@ -325,6 +332,8 @@ void ConsolePage::on_hidden() {
         close_session();
     else if (opening && built())
         _closed_look();
+    else if (opening)
+        app().holds_changed();
 }
 
 void ConsolePage::on_disconnect() {

@@ -54,6 +54,7 @@ public:
     void close_session();
     // True while the port is asked for and not given yet.
     bool opening() const { return _opening; }
+    bool holds_port() const override;
 
     const vt::Screen& screen() const { return _screen; }
     QPlainTextEdit* view() const { return _view; }

@@ -1,8 +1,10 @@
 // The window driven against the simulated board.
+#include "console_page.h"
 #include "page.h"
 #include "sim_window.h"
 #include "state.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -201,6 +203,60 @@ private Q_SLOTS:
         w->save(false);
         QTRY_COMPARE_WITH_TIMEOUT(
             w->message(), QStringLiteral("Saved. A device change needs a restart to bind."), 5000);
+    }
+
+    // Save and "Save and restart" look as able as they are, and say why not.
+    void save_buttons_say_when_they_cannot_act() {
+        open();
+        auto* save = w->findChild<QPushButton*>(QStringLiteral("save"));
+        auto* restart = w->findChild<QPushButton*>(QStringLiteral("save_restart"));
+        QVERIFY(save && restart);
+        const auto expect = [&](const char* when, bool enabled, const QString& tip) {
+            for (QPushButton* b : {save, restart}) {
+                QVERIFY2(b->isEnabled() == enabled, when);
+                if (!enabled)
+                    QVERIFY2(b->toolTip() == tip, qPrintable(b->toolTip()));
+            }
+        };
+        expect("no board", false, QStringLiteral("Connect a board first"));
+        connect_ok(*w);
+        expect("connected", true, {});
+        w->select(QStringLiteral("Console"));
+        auto* console = static_cast<pages::ConsolePage*>(w->page(QStringLiteral("Console")));
+        console->open_session();
+        expect("console opening", false, QStringLiteral("Close the console session first"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->link().stream() == vlink::Link::Stream::Console, 5000);
+        expect("console open", false, QStringLiteral("Close the console session first"));
+        w->select(QStringLiteral("Settings"));
+        expect("console left", true, {});
+        w->disconnect_board();
+        expect("disconnected", false, QStringLiteral("Connect a board first"));
+    }
+
+    // Connecting from the keyboard moves the focus off the button, which now
+    // disconnects, into the page.
+    void the_focus_moves_into_the_page_after_connect_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("top bar") << "connect";
+        QTest::newRow("gate") << "gate_connect";
+    }
+    void the_focus_moves_into_the_page_after_connect() {
+        QFETCH(QString, button);
+        open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->select(QStringLiteral("Settings"));
+        auto* b = w->findChild<QPushButton*>(button);
+        QVERIFY(b);
+        b->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(b, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        QWidget* now = QApplication::focusWidget();
+        QVERIFY(now);
+        QVERIFY2(now != w->findChild<QPushButton*>(QStringLiteral("connect")),
+                 qPrintable(now->objectName()));
+        QVERIFY2(w->front()->isAncestorOf(now) || now->accessibleName() == w->front()->title(),
+                 qPrintable(now->objectName()));
     }
 
     void save_and_restart_disconnects() {

@@ -288,12 +288,20 @@ private Q_SLOTS:
         open();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        // Ctrl+1 … Ctrl+7 pick the pages; Traffic, drawn after Console, came last and has Ctrl+7.
+        // Ctrl+1 … Ctrl+7 pick the pages in the order the rail draws them (Traffic after
+        // Console), and each rail item's tooltip names its keys.
         const QStringList titles{"General", "My setup", "Settings", "Test bench",
-                                 "Console", "Update",   "Traffic"};
+                                 "Console", "Traffic",  "Update"};
+        auto* rail_box = w->findChild<QWidget*>(QStringLiteral("rail"));
         for (int i = titles.size() - 1; i >= 0; --i) {
             QTest::keyClick(w.get(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
             QCOMPARE(w->front()->title(), titles[i]);
+            QWidget* shown = nullptr;
+            for (auto* c : rail_box->findChildren<QWidget*>())
+                if (c->accessibleName() == titles[i])
+                    shown = c;
+            QVERIFY(shown);
+            QCOMPARE(shown->toolTip(), QStringLiteral("%1 (Ctrl+%2)").arg(titles[i]).arg(i + 1));
         }
         // Rail items take focus and Space picks the focused one.
         auto* rail = w->findChild<QWidget*>(QStringLiteral("rail"));

@@ -31,7 +31,7 @@ class TestTrafficPage : public QObject, SimWindow {
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         connect_ok();
-        QTest::keyClick(w.get(), Qt::Key_7, Qt::ControlModifier);
+        QTest::keyClick(w.get(), Qt::Key_6, Qt::ControlModifier);
         QVERIFY(page()->isVisible());
         QVERIFY(page()->reading());
     }
