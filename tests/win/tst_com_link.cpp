@@ -66,9 +66,10 @@ private Q_SLOTS:
         QVERIFY(!link.is_open());
     }
 
-    // The board stops reading: the write runs out of its time and says why,
-    // a request queued behind it fails the same way, and once the board reads
-    // again the link carries on.
+    // The board stops reading: the write runs out of its time and says that
+    // part of it may have gone (Windows cannot tell how much of a write in
+    // flight left), a request queued behind it that it never left, and once
+    // the board reads again the link carries on.
     void a_write_the_board_never_takes_fails_and_the_link_goes_on() {
         Link link;
         QCOMPARE(error_of([&] { link.open(simctl::port()); }), QString());
@@ -81,9 +82,9 @@ private Q_SLOTS:
         const QString behind = error_of([&] { link.request(ctl::verb::IO, {}, 30.0); });
         const QString stuck = big.get();
         QVERIFY(simctl::order("hear"));
-        QVERIFY(!stuck.isEmpty());
-        QVERIFY2(stuck != QStringLiteral("not connected"), qPrintable(stuck));
-        QCOMPARE(behind, stuck);
+        QCOMPARE(stuck, QStringLiteral("the line was cut off on its way — the board may have "
+                                       "taken part of it"));
+        QCOMPARE(behind, QStringLiteral("write timed out"));
         QVERIFY(link.is_open());
         ctl::Reply after;
         QTRY_VERIFY_WITH_TIMEOUT(
