@@ -110,7 +110,7 @@ App::App(Seams seams) : _seams(std::move(seams)), _link(_seams.make_port) {
     _add_page(new pages::ConsolePage(*this, _pages_host));
     _add_page(new pages::UpdatePage(*this, _pages_host));
     _add_page(new pages::TrafficPage(*this, _pages_host));
-    // Traffic sits beside the console on the rail, while the older pages keep their keys.
+    // Traffic sits beside the console on the rail.
     _rail_after(QStringLiteral("Traffic"), QStringLiteral("Console"));
 
     grid->addWidget(_build_action_bar(central), 2, 1);
@@ -178,6 +178,7 @@ QString App::connected_device() const {
 void App::set_port_var(const QString& text) {
     _port_box->setCurrentIndex(_port_box->findText(text));
     _port_picked = true;
+    _port_chosen();
 }
 
 QList<vport::PortInfo> App::scan_ports() const {
@@ -192,16 +193,24 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     const QString previous = _chosen_device();
     _ports = scanned ? std::move(*scanned) : vport::scan_ports(*_port_source);
     _port_box->clear();
-    for (const auto& p : _ports)
-        _port_box->addItem(p.text());
+    int found = 0;
+    for (const auto& p : _ports) {
+        _port_box->addItem(p.label());
+        // The whole path, which a narrow box cuts.
+        _port_box->setItemData(_port_box->count() - 1, p.device, Qt::ToolTipRole);
+        found += p.ours ? 1 : 0;
+    }
+    _boards_listed = found;
     if (_ports.isEmpty()) {
         _port_box->setCurrentIndex(-1);
+        _port_chosen();
         if (tell)
             say(QStringLiteral("No serial ports found. Plug the board in and rescan."), WARN);
         return;
     }
     // A port chosen by hand, or a board, stays chosen; one that was only
-    // listed first gives way to a board that has come.
+    // listed first gives way to a board that has come. Without a board
+    // nothing is chosen: a port that is not ours is the user's pick.
     int keep = -1;
     for (int i = 0; i < _ports.size(); ++i) {
         if (!previous.isEmpty() && _ports.at(i).device == previous &&
@@ -210,12 +219,10 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     }
     if (keep < 0)
         _port_picked = false;
-    _port_box->setCurrentIndex(keep < 0 ? 0 : keep);
+    _port_box->setCurrentIndex(keep >= 0 ? keep : (found > 0 ? 0 : -1));
+    _port_chosen();
     if (!tell)
         return;
-    int found = 0;
-    for (const auto& p : _ports)
-        found += p.ours ? 1 : 0;
     if (found == 1)
         say(QStringLiteral("1 VOREN board found."), GOOD);
     else if (found > 1)
@@ -228,10 +235,33 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
 QString App::_chosen_device() const {
     const QString chosen = port_var();
     for (const auto& p : _ports) {
-        if (!chosen.isEmpty() && p.text() == chosen)
+        if (!chosen.isEmpty() && p.label() == chosen)
             return p.device;
     }
     return {};
+}
+
+void App::_port_chosen() {
+    const QString device = _chosen_device();
+    _port_box->setToolTip(device);
+    if (!_attempt && !_identity) {
+        _connect_btn->setEnabled(!device.isEmpty());
+        _connect_btn->setToolTip(device.isEmpty() ? QStringLiteral("Choose a port first")
+                                                  : QString());
+    }
+    if (!_gate_title)
+        return;
+    // With no board of ours present, the gate does not lead to a port that is not one.
+    const bool none = _boards_listed == 0;
+    _gate_title->setText(none ? QStringLiteral("No VOREN board found — plug it in")
+                              : QStringLiteral("No board connected"));
+    _gate_note->setText(
+        none ? QStringLiteral("Plug the board in over USB: it shows up here by itself. Another "
+                              "serial port can be chosen above and tried with Connect.")
+             : QStringLiteral("Plug the board in over USB and press Connect. Everything in "
+                              "this window is read from the board itself, so there is "
+                              "nothing to show until one answers."));
+    _gate_connect->setVisible(!device.isEmpty());
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -389,6 +419,12 @@ void App::_set_connect_button(bool connected) {
         theme::set_role(_connect_btn, "Accent");
         _connect_btn->setAccessibleDescription(
             QStringLiteral("Connects to the board on the chosen port"));
+    }
+    if (_attempt || connected) {
+        _connect_btn->setEnabled(true);
+        _connect_btn->setToolTip({});
+    } else if (_port_box) {
+        _port_chosen();
     }
     _connect_btn->setAccessibleName(_connect_btn->text());
 }

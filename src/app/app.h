@@ -154,6 +154,8 @@ private:
     void _show_changes();
     // Why Save cannot act now (no board, the console holds the port); empty when it can.
     QString _save_blocked() const;
+    // The port box's choice changed: its tooltip, Connect's state, the gate's words.
+    void _port_chosen();
     // The keyboard focus is on a Connect button.
     bool _focus_on_connect() const;
     // Gives the keyboard focus to the page in front.
@@ -202,6 +204,10 @@ private:
     QStackedLayout* _page_stack = nullptr;
     QWidget* _pages_area = nullptr;
     QWidget* _gate = nullptr;
+    QLabel* _gate_title = nullptr;
+    QLabel* _gate_note = nullptr;
+    QPushButton* _gate_connect = nullptr;
+    int _boards_listed = 0; // VOREN boards in the port box
     QStackedLayout* _area_stack = nullptr;
     QLabel* _ident_line = nullptr;
     QLabel* _ident_sub = nullptr;

@@ -121,7 +121,11 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     _port_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _port_box->setAccessibleName(QStringLiteral("Serial port"));
     _port_box->setAccessibleDescription(QStringLiteral("The port the board is on"));
-    connect(_port_box, &QComboBox::activated, this, [this] { _port_picked = true; });
+    _port_box->setPlaceholderText(QStringLiteral("Choose a port"));
+    connect(_port_box, &QComboBox::activated, this, [this] {
+        _port_picked = true;
+        _port_chosen();
+    });
     row->addWidget(_port_box, 0, Qt::AlignVCenter);
     row->addSpacing(8);
     _rescan_btn = new QPushButton(QStringLiteral("Rescan"), bar);
@@ -171,6 +175,8 @@ QWidget* App::_build_gate(QWidget* parent) {
     col->setContentsMargins(34, 30, 34, 30);
     col->setSpacing(0);
     auto* title = new QLabel(QStringLiteral("No board connected"), card);
+    title->setObjectName(QStringLiteral("gate_title"));
+    _gate_title = title;
     theme::set_role(title, "BarTitle");
     col->addWidget(title);
     col->addSpacing(8);
@@ -179,6 +185,7 @@ QWidget* App::_build_gate(QWidget* parent) {
                                   "this window is read from the board itself, so there is "
                                   "nothing to show until one answers."),
                    card);
+    _gate_note = note;
     theme::set_role(note, "PanelMuted");
     note->setWordWrap(true);
     note->setFixedWidth(460);
@@ -191,6 +198,7 @@ QWidget* App::_build_gate(QWidget* parent) {
     theme::set_role(btn, "Accent");
     connect(btn, &QPushButton::clicked, this, &App::toggle);
     btn->installEventFilter(new SingleClicks(btn));
+    _gate_connect = btn;
     col->addWidget(btn, 0, Qt::AlignLeft);
     outer->addWidget(card, 0, 0, Qt::AlignCenter);
     return holder;

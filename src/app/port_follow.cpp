@@ -19,7 +19,7 @@ QStringList devices(const QList<vport::PortInfo>& ports) {
 QStringList texts(const QList<vport::PortInfo>& ports) {
     QStringList out;
     for (const auto& p : ports)
-        out.append(p.text());
+        out.append(p.label());
     return out;
 }
 
@@ -123,7 +123,7 @@ void PortFollow::restart_asked() {
     _asked_device.clear();
     const QString chosen = _app.port_var();
     for (const auto& p : _app.port_list()) {
-        if (!chosen.isEmpty() && p.text() == chosen)
+        if (!chosen.isEmpty() && p.label() == chosen)
             _asked_device = p.device;
     }
 }
@@ -170,9 +170,9 @@ void PortFollow::_connect_to(const vport::PortInfo& port, Why why) {
     if (_app.connecting() || _app.identity())
         return;
     // As the update does when its board is back: list, choose, connect.
-    if (!texts(_app.port_list()).contains(port.text()))
+    if (!texts(_app.port_list()).contains(port.label()))
         _app.list_ports(false);
-    _app.set_port_var(port.text());
+    _app.set_port_var(port.label());
     _why = why;
     if (why == Why::reconnect)
         _deadline->stop(); // it is back; how the connect ends is for the connect to say

@@ -124,6 +124,10 @@ QString PortInfo::text() const {
     return t;
 }
 
+QString PortInfo::label() const {
+    return ours ? description + QStringLiteral("  \u2014  ") + device : text();
+}
+
 const PortSource& system_ports() {
     static const SystemPorts source;
     return source;

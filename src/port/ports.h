@@ -16,6 +16,9 @@ struct PortInfo {
     QString description;
     bool ours = false;
     QString text() const; // "{device}  —  {description}" (+ "  ★")
+    // As the window's port box shows it: a board's name before its port
+    // ("{description}  —  {device}"), any other port as `text`.
+    QString label() const;
 };
 
 // Where ports come from; tests answer it so real ports of the test machine

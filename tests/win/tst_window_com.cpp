@@ -50,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(!w->port_list().isEmpty());
         QCOMPARE(w->port_list().first().device, simctl::port());
         QVERIFY(w->port_list().first().ours);
-        QCOMPARE(w->port_var(), w->port_list().first().text());
+        QCOMPARE(w->port_var(), w->port_list().first().label());
 
         press(*w, "connect");
         QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 10000);

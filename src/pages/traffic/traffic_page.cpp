@@ -254,7 +254,7 @@ void TrafficPage::_save_report() {
     in.messages = app().message_history();
     const QString picked = app().port_var();
     for (const auto& p : app().scan_ports()) {
-        if (p.text() == picked) {
+        if (p.label() == picked) {
             in.device = p.device;
             in.description = p.description;
         }

@@ -104,7 +104,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
             return;
         }
         app().refresh_ports();
-        app().set_port_var(port.text());
+        app().set_port_var(port.label());
         // A connect already under way is joined, not started twice.
         app().connect_board();
     };

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -42,17 +43,58 @@ private Q_SLOTS:
         QVERIFY(!w->link().is_open());
     }
 
+    // A board is listed by its name and chosen; with none, nothing is chosen
+    // for the user, the gate says to plug it in, and Connect waits for a pick.
+    void the_port_box_and_the_gate_with_and_without_a_board_data() {
+        QTest::addColumn<bool>("board");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("can_connect");
+        QTest::newRow("a board") << true << "VOREN One (simulated)  —  %1"
+                                 << "No board connected" << true;
+        QTest::newRow("only another port") << false << ""
+                                           << "No VOREN board found — plug it in" << false;
+    }
+    void the_port_box_and_the_gate_with_and_without_a_board() {
+        QFETCH(bool, board);
+        QFETCH(QString, chosen);
+        QFETCH(QString, title);
+        QFETCH(bool, can_connect);
+        const vport::PortInfo other{QStringLiteral("/dev/ttyS0"), QStringLiteral("serial port"),
+                                    false};
+        if (board)
+            ports.list.append(other);
+        else
+            ports.list = {other};
+        open();
+        QCOMPARE(w->port_var(),
+                 chosen.contains(QLatin1String("%1")) ? chosen.arg(sim->device()) : chosen);
+        QVERIFY(w->gate_shown());
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("gate_title"))->text(), title);
+        auto* top = w->findChild<QPushButton*>(QStringLiteral("connect"));
+        auto* gate = w->findChild<QPushButton*>(QStringLiteral("gate_connect"));
+        QCOMPARE(top->isEnabled(), can_connect);
+        QCOMPARE(gate->isVisibleTo(w.get()), can_connect);
+        if (!can_connect)
+            QCOMPARE(top->toolTip(), QStringLiteral("Choose a port first"));
+        // The other port stays within reach; picking it makes Connect able.
+        w->set_port_var(other.label());
+        QCOMPARE(w->port_var(), QStringLiteral("/dev/ttyS0  —  serial port"));
+        QVERIFY(top->isEnabled());
+        QVERIFY(gate->isVisibleTo(w.get()));
+    }
+
     void startup_lists_board_first_and_rescan_keeps_choice() {
         open();
         const auto board = w->port_list().first();
         QVERIFY(board.ours);
-        QCOMPARE(w->port_var(), board.text());
+        QCOMPARE(w->port_var(), board.label());
         QCOMPARE(w->message(), QStringLiteral("1 VOREN board found."));
         QCOMPARE(w->message_kind(), QStringLiteral("good"));
         // A choice that is still listed survives a rescan, even when not the board.
-        w->set_port_var(w->port_list().at(1).text());
+        w->set_port_var(w->port_list().at(1).label());
         w->refresh_ports();
-        QCOMPARE(w->port_var(), w->port_list().at(1).text());
+        QCOMPARE(w->port_var(), w->port_list().at(1).label());
     }
 
     void connect_shows_identity_and_disconnect_restores() {

@@ -100,7 +100,7 @@ class TestFollow : public QObject {
     QString listed_text(const boardsim::Sim& sim) const {
         for (const auto& p : w->port_list())
             if (p.device == sim.device())
-                return p.text();
+                return p.label();
         return {};
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
             ports.fixed = {OTHER};
         open(nullptr);
         if (picked)
-            w->set_port_var(OTHER.text());
+            w->set_port_var(OTHER.label());
         const QString before = w->port_var();
 
         auto& sim = board();

@@ -497,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.5.0"));
         QCOMPARE(w->message(), QStringLiteral("Updated from 1.4.0 to 1.5.0."));
         QCOMPARE(w->message_kind(), QStringLiteral("good"));
-        QCOMPARE(w->port_var(), w->port_list().first().text());
+        QCOMPARE(w->port_var(), w->port_list().first().label());
         QVERIFY(w->port_list().first().ours);
         QCOMPARE(p->state_text(), QStringLiteral("ready"));
         QCOMPARE(p->steps_text(), QStringLiteral("The board is back. Connecting."));
