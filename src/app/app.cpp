@@ -241,6 +241,26 @@ QString App::_chosen_device() const {
     return {};
 }
 
+void App::updating(const QString& state) {
+    if (state == _updating)
+        return;
+    _updating = state;
+    if (!_identity && !_attempt)
+        _show_no_board();
+}
+
+void App::_show_no_board() {
+    const bool updating = !_updating.isEmpty();
+    _ident_line->setText(updating ? QStringLiteral("Updating the board")
+                                  : QStringLiteral("No board"));
+    _ident_sub->setText(updating ? _updating : QStringLiteral("Choose a port and connect"));
+    // The update connects to the board by itself when it is back.
+    _connect_btn->setVisible(!updating);
+    _port_box->setEnabled(!updating);
+    _rescan_btn->setEnabled(!updating);
+    _port_chosen();
+}
+
 void App::_port_chosen() {
     const QString device = _chosen_device();
     _port_box->setToolTip(device);
@@ -328,6 +348,8 @@ void App::_connected(const ConnectResult& r) {
     const quint64 gen = _generation;
     _attempt.reset();
     _identity = r.identity;
+    _connect_btn->setVisible(true);
+    _rescan_btn->setEnabled(true);
     _set_connect_button(true);
     _port_box->setEnabled(false);
     _state_dot->set(GOOD);
@@ -461,8 +483,7 @@ void App::disconnect_board() {
     _set_connect_button(false);
     _port_box->setEnabled(true);
     _state_dot->set(MUTED);
-    _ident_line->setText(QStringLiteral("No board"));
-    _ident_sub->setText(QStringLiteral("Choose a port and connect"));
+    _show_no_board();
     for (auto* p : _pages)
         p->on_disconnect();
     _apply_gate();

@@ -78,6 +78,7 @@ public:
     QStringList message_history() const override;
     void changed(const QString& what) override;
     void holds_changed() override { _show_changes(); }
+    void updating(const QString& state) override;
     bool settle_unsaved(std::function<void()> go_on) override;
     // What changed since the last ok save, newest last.
     const QStringList& changes() const { return _changes; }
@@ -156,6 +157,8 @@ private:
     QString _save_blocked() const;
     // The port box's choice changed: its tooltip, Connect's state, the gate's words.
     void _port_chosen();
+    // The top bar while no board is connected: what is chosen, or the update under way.
+    void _show_no_board();
     // The keyboard focus is on a Connect button.
     bool _focus_on_connect() const;
     // Gives the keyboard focus to the page in front.
@@ -208,6 +211,7 @@ private:
     QLabel* _gate_note = nullptr;
     QPushButton* _gate_connect = nullptr;
     int _boards_listed = 0; // VOREN boards in the port box
+    QString _updating;      // where a running firmware update stands; empty: none runs
     QStackedLayout* _area_stack = nullptr;
     QLabel* _ident_line = nullptr;
     QLabel* _ident_sub = nullptr;

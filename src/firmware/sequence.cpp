@@ -176,6 +176,8 @@ bool Sequence::connected(const QString& image, const QString& serial, const QStr
         _state(MUTED, QStringLiteral("ready"));
     if (_coming_back) {
         _coming_back = false;
+        // The steps led here; what they said is over now.
+        _steps(QString());
         _say(back_message(_before, image), back_kind(_before, image));
         _compare_rig();
     }

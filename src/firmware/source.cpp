@@ -176,4 +176,14 @@ QString newer_hint(const QString& version) {
     return QStringLiteral("Firmware %1 is available — see Update.").arg(version);
 }
 
+QString standing(const QString& image, const QList<Release>& releases) {
+    const int i = newest(releases);
+    if (i < 0)
+        return {};
+    // A version that does not read cannot be called up to date.
+    if (newer_than(releases, image) || !version_tuple(image))
+        return QStringLiteral("Your board: %1 — newest: %2").arg(image, *releases.at(i).version);
+    return QStringLiteral("Your board: %1 — up to date").arg(image);
+}
+
 } // namespace firmware

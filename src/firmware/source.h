@@ -57,5 +57,9 @@ int newest(const QList<Release>& releases);
 std::optional<Release> newer_than(const QList<Release>& releases, const QString& image);
 // "Firmware {version} is available — see Update."
 QString newer_hint(const QString& version);
+// Where a board running `image` stands against what is published: "Your
+// board: {image} — newest: {version}", or "… — up to date"; empty when
+// nothing published has a version.
+QString standing(const QString& image, const QList<Release>& releases);
 
 } // namespace firmware

@@ -61,6 +61,9 @@ public:
     // A page's hold on the port changed (a console session opened or
     // closed): the window looks again at what can be pressed.
     virtual void holds_changed() {}
+    // A firmware update runs and stands at `state` (empty: none runs): the
+    // window's top bar says so instead of offering Connect.
+    virtual void updating(const QString& state) { (void)state; }
 
     // Runs `job` on the worker; `done` gets its result on the window's
     // thread. Without `fail`, the first line of the error goes to the

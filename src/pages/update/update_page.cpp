@@ -62,6 +62,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
             _shown.dot = *dot;
         _shown.state = state;
         _draw();
+        app().updating(_seq && _seq->busy() ? state : QString());
     };
     hooks.steps = [this](const QString& text) {
         _shown.steps = text;
@@ -79,15 +80,15 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         _shown.copy = percent;
         _draw();
     };
-    hooks.changed = [this] { _refresh_buttons(); };
+    hooks.changed = [this] {
+        _refresh_buttons();
+        app().updating(_seq->busy() ? _shown.state : QString());
+    };
     hooks.confirm = [this] {
         // Unsaved changes first: "Save" saves and then starts the update again.
         if (!app().settle_unsaved([this] { run_update(); }))
             return false;
-        return app().dialogs().ok_cancel(
-            this, QStringLiteral("Update the board"),
-            QStringLiteral("The board will restart into its updater and the connection here will "
-                           "drop.\n\nAnything not saved is lost. Continue?"));
+        return app().dialogs().ok_cancel(this, QStringLiteral("Update the board"), _confirm_text());
     };
     hooks.disconnect = [this] {
         // The board may have dropped its port first; then there is nothing left to close.
@@ -177,6 +178,13 @@ void UpdatePage::build() {
     auto* box = new QVBoxLayout();
     box->setSpacing(0);
     first->grid()->addLayout(box, 0, 0, 1, 2);
+    // Where the board stands, once its version and the published ones are known.
+    _standing = new QLabel(first->body());
+    _standing->setObjectName(QStringLiteral("standing"));
+    theme::set_role(_standing, "Value");
+    _standing->setVisible(false);
+    box->addWidget(_standing);
+    box->addSpacing(dpi::pad(8));
     _source = new widgets::Segment(
         first->body(),
         {{QStringLiteral("Download"), DOWNLOAD}, {QStringLiteral("A file I have"), LOCAL}},
@@ -415,6 +423,7 @@ void UpdatePage::fetch_releases() {
                  _list->setCurrentIndex(offer.pick);
              }
              _release_note();
+             _show_standing();
              say(firmware::published_message(int(_releases.size()), offer.blocked), GOOD);
          },
          [this, host](const std::exception& e) {
@@ -432,6 +441,32 @@ void UpdatePage::_relabel() {
         _list->setItemText(
             i, firmware::release_label(_releases.at(i), firmware::refused(image, _releases.at(i))));
     _release_note();
+    _show_standing();
+    _refresh_buttons();
+}
+
+void UpdatePage::_show_standing() {
+    if (!_standing)
+        return;
+    const auto image = _image();
+    const QString text = image ? firmware::standing(*image, _releases) : QString();
+    _standing->setText(text);
+    _standing->setVisible(!text.isEmpty());
+}
+
+QString UpdatePage::standing_text() const {
+    return _standing && !_standing->isHidden() ? _standing->text() : QString();
+}
+
+QString UpdatePage::_confirm_text() const {
+    const QString old = _image().value_or(QStringLiteral("?"));
+    const QString to =
+        _package_version ? QStringLiteral("Update from %1 to %2?").arg(old, *_package_version)
+                         : QStringLiteral("Update from %1 with %2?")
+                               .arg(old, QFileInfo(_seq->package().value_or(QString())).fileName());
+    return to + QStringLiteral(" The rig is saved to a file first.\n\nThe board restarts into its "
+                               "updater and the connection here drops; anything not saved on "
+                               "the board is lost.");
 }
 
 void UpdatePage::_selected(int) {
@@ -495,8 +530,9 @@ void UpdatePage::download() {
     };
     call([source, wanted, cancelled = _seq->cancelled(),
           progress] { return source->fetch(wanted, cancelled, progress); },
-         [this, finished](const QString& path) {
+         [this, finished, version = release.version](const QString& path) {
              finished();
+             _package_version = version;
              _seq->use(path, false);
              say(QStringLiteral("Downloaded to %1.").arg(QDir::toNativeSeparators(path)), GOOD);
          },
@@ -520,14 +556,25 @@ void UpdatePage::choose() {
         app().dialogs().open_file(this, QStringLiteral("Choose a firmware package"),
                                   QFileInfo(downloads).isDir() ? downloads : home,
                                   QStringLiteral("VOREN firmware (*.rfu);;All files (*.*)"));
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
+        _package_version.reset();
         _seq->use(path);
+    }
 }
 
 void UpdatePage::_refresh_buttons() {
     if (!_update_btn)
         return;
-    _update_btn->setEnabled(_seq->can_update());
+    // What cannot act looks it, and says why.
+    QString why;
+    if (!_seq->package())
+        why = QStringLiteral("Download a release or choose a package first");
+    else if (!_seq->busy() && !app().identity() && !_seq->find())
+        why = QStringLiteral("Connect a board first");
+    else if (!_seq->busy() && _package_version && _image() == _package_version)
+        why = QStringLiteral("The board already runs %1").arg(*_package_version);
+    _update_btn->setEnabled(why.isEmpty() && _seq->can_update());
+    _update_btn->setToolTip(why);
     _copy_btn->setEnabled(_seq->can_copy());
 }
 

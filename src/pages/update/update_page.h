@@ -68,6 +68,8 @@ public:
     QString drive_text() const;
     QString note_text() const;
     QString package_text() const;
+    // "Your board: {image} — newest: {version}" once both are known; else empty.
+    QString standing_text() const;
 
 protected:
     // Draws what the sequence reported before the page was first shown.
@@ -80,6 +82,9 @@ private:
     void _release_note();
     void _relabel();
     void _refresh_buttons();
+    void _show_standing();
+    // The confirmation before the board is asked to restart into its updater.
+    QString _confirm_text() const;
     void _show_progress(int percent);
     // Where releases come from, as the tool's settings (and the seams) say.
     // Where releases come from now; throws what open_source throws.
@@ -103,6 +108,8 @@ private:
     firmware::Sequence* _seq = nullptr;
     QList<firmware::Release> _releases;
     bool _downloading = false;
+    // The version of the package in use, when it came from the catalogue.
+    std::optional<QString> _package_version;
     std::unique_ptr<ReleaseHint> _hint;
 
     widgets::Segment* _source = nullptr;
@@ -111,6 +118,7 @@ private:
     QComboBox* _list = nullptr;
     QPushButton* _refresh_btn = nullptr;
     QLabel* _note = nullptr;
+    QLabel* _standing = nullptr;
     QPushButton* _download_btn = nullptr;
     QProgressBar* _progress = nullptr;
     QPushButton* _choose_btn = nullptr;

@@ -17,11 +17,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -197,6 +199,10 @@ private Q_SLOTS:
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(list->itemText(2),
                  QStringLiteral("1.3.2   voren-one-1.3.2.rfu   — older than this board"));
+        QCOMPARE(p->standing_text(), QStringLiteral("Your board: 1.4.0 — newest: 1.6.0"));
+        auto* update = w->findChild<QPushButton*>(QStringLiteral("update_board"));
+        QVERIFY(!update->isEnabled());
+        QCOMPARE(update->toolTip(), QStringLiteral("Download a release or choose a package first"));
 
         p->download();
         QTRY_VERIFY_WITH_TIMEOUT(w->message().startsWith(QStringLiteral("Downloaded to")), 10000);
@@ -214,9 +220,17 @@ private Q_SLOTS:
         QCOMPARE(said(*w, QStringLiteral("Saved the rig to %1 before the update.")
                               .arg(QDir::toNativeSeparators(backup))),
                  1);
+        QVERIFY(std::any_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(), [](const auto& box) {
+            return box.text.startsWith(
+                QStringLiteral("Update from 1.4.0 to 1.6.0? The rig is saved to a file first."));
+        }));
         QTRY_COMPARE_WITH_TIMEOUT(said(*w, QStringLiteral("Updated from 1.4.0 to 1.6.0.")), 1,
                                   20000);
         QCOMPARE(w->identity()->image, QStringLiteral("1.6.0"));
+        // The same package is not offered again to the board that now runs it.
+        QCOMPARE(p->standing_text(), QStringLiteral("Your board: 1.6.0 — up to date"));
+        QVERIFY(!update->isEnabled());
+        QCOMPARE(update->toolTip(), QStringLiteral("The board already runs 1.6.0"));
 
         // The restart lost the strip; the copy is offered back and applied as My setup does.
         QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.isEmpty() && dialogs.boxes.last().title ==

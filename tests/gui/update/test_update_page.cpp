@@ -393,7 +393,9 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), body);
-        QVERIFY(button(*w, "update_board")->isEnabled());
+        // A package, but no board to put it on.
+        QVERIFY(!button(*w, "update_board")->isEnabled());
+        QCOMPARE(button(*w, "update_board")->toolTip(), QStringLiteral("Connect a board first"));
     }
 
     void closing_the_window_ends_a_download() {
@@ -448,8 +450,8 @@ private Q_SLOTS:
         p->choose();
         QCOMPARE(p->package(), pkg);
         QCOMPARE(p->package_text(), QStringLiteral("mine.rfu   88 KB"));
-        QVERIFY(button(*w, "update_board")->isEnabled());
-        QVERIFY(!button(*w, "copy_package")->isEnabled()); // no drive yet
+        QVERIFY(!button(*w, "update_board")->isEnabled()); // no board, no drive
+        QVERIFY(!button(*w, "copy_package")->isEnabled());
 
         QVERIFY(QDir(drive_base()).mkpath(QStringLiteral("user/VOREN")));
         p->find_drive();
@@ -458,6 +460,7 @@ private Q_SLOTS:
         QCOMPARE(p->state_text(), QStringLiteral("updater mounted"));
         QCOMPARE(p->dot_kind(), QStringLiteral("good"));
         QVERIFY(button(*w, "copy_package")->isEnabled());
+        QVERIFY(button(*w, "update_board")->isEnabled()); // the mounted updater will do
     }
 
     // ------------------------------------------------------------ the sequence
@@ -475,8 +478,9 @@ private Q_SLOTS:
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Update the board"));
         QCOMPARE(dialogs.boxes[0].text,
-                 QStringLiteral("The board will restart into its updater and the connection here "
-                                "will drop.\n\nAnything not saved is lost. Continue?"));
+                 QStringLiteral("Update from 1.4.0 with voren-1.5.0.rfu? The rig is saved to a "
+                                "file first.\n\nThe board restarts into its updater and the "
+                                "connection here drops; anything not saved on the board is lost."));
         QTRY_COMPARE_WITH_TIMEOUT(p->state_text(), QStringLiteral("restarting into the updater"),
                                   5000);
         QCOMPARE(p->dot_kind(), QStringLiteral("warn"));
@@ -484,9 +488,12 @@ private Q_SLOTS:
         QVERIFY(!button(*w, "update_board")->isEnabled());
         QVERIFY(
             sim->wait_received([](const QString& l) { return l.endsWith(QLatin1String(";dfu")); }));
-        // The window lets go of the port; a running watch keeps its words.
+        // The window lets go of the port; a running watch keeps its words, and the top bar
+        // says the board is updating instead of offering Connect.
         QTRY_VERIFY_WITH_TIMEOUT(!w->link().is_open(), 3000);
         QCOMPARE(p->state_text(), QStringLiteral("restarting into the updater"));
+        QCOMPARE(w->identity_line(), QStringLiteral("Updating the board"));
+        QVERIFY(!button(*w, "connect")->isVisibleTo(w.get()));
 
         QTRY_COMPARE_WITH_TIMEOUT(p->watch(), QStringLiteral("port"), 10000);
         QCOMPARE(p->state_text(), QStringLiteral("copied — the board is verifying"));
@@ -500,7 +507,8 @@ private Q_SLOTS:
         QCOMPARE(w->port_var(), w->port_list().first().label());
         QVERIFY(w->port_list().first().ours);
         QCOMPARE(p->state_text(), QStringLiteral("ready"));
-        QCOMPARE(p->steps_text(), QStringLiteral("The board is back. Connecting."));
+        QCOMPARE(p->steps_text(), QString());
+        QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.5.0"));
         QVERIFY(p->watch().isEmpty());
         QVERIFY(sim->updater_drive().isEmpty());
         QVERIFY(!QFileInfo::exists(QDir(drive_base()).filePath(QStringLiteral("VOREN"))));

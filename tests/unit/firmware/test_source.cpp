@@ -174,15 +174,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("image");
         QTest::addColumn<int>("newest");
         QTest::addColumn<QString>("hint"); // empty: none
+        QTest::addColumn<QString>("standing");
         const QList<Release> mixed{release("1.5.0"), release("1.10.0-rc1"), release(nullptr),
                                    release("1.9")};
-        QTest::newRow("not in list order, 1.10 above 1.9") << mixed << "1.4.0" << 1 << "1.10.0-rc1";
-        QTest::newRow("board already newest") << mixed << "1.10" << 1 << "";
-        QTest::newRow("board newer than all") << mixed << "2.0.0" << 1 << "";
-        QTest::newRow("board version unreadable") << mixed << "dev" << 1 << "";
+        QTest::newRow("not in list order, 1.10 above 1.9")
+            << mixed << "1.4.0" << 1 << "1.10.0-rc1"
+            << "Your board: 1.4.0 — newest: 1.10.0-rc1";
+        QTest::newRow("board already newest") << mixed << "1.10" << 1 << ""
+                                              << "Your board: 1.10 — up to date";
+        QTest::newRow("board newer than all") << mixed << "2.0.0" << 1 << ""
+                                              << "Your board: 2.0.0 — up to date";
+        QTest::newRow("board version unreadable") << mixed << "dev" << 1 << ""
+                                                  << "Your board: dev — newest: 1.10.0-rc1";
         QTest::newRow("nothing with a version")
-            << QList<Release>{release(nullptr)} << "1.0" << -1 << "";
-        QTest::newRow("empty") << QList<Release>{} << "1.0" << -1 << "";
+            << QList<Release>{release(nullptr)} << "1.0" << -1 << ""
+            << "";
+        QTest::newRow("empty") << QList<Release>{} << "1.0" << -1 << ""
+                               << "";
     }
     void newest_and_the_hint() {
         QFETCH(QList<Release>, list);
@@ -192,6 +200,8 @@ private Q_SLOTS:
         QCOMPARE(firmware::newest(list), newest);
         const auto newer = newer_than(list, image);
         QCOMPARE(newer ? *newer->version : QString(), hint);
+        QFETCH(QString, standing);
+        QCOMPARE(firmware::standing(image, list), standing);
     }
 
     void hint_text() {
