@@ -101,6 +101,10 @@ QPushButton[role="Seg"]:disabled { background: {raised}; color: {muted}; }
 QPushButton[role="SegOn"] { background: {accent}; color: #ffffff; border: none; padding: {px:6} {px:14}; }
 QPushButton[role="SegOn"]:hover { background: {accent}; color: #ffffff; }
 QPushButton[role="SegOn"]:disabled { background: {accent}; color: {muted}; }
+/* A ring a keyboard user sees on either fill; the padding gives back its width. */
+QPushButton[role="Seg"]:focus, QPushButton[role="SegOn"]:focus {
+    border: {px:2} solid {text}; padding: {px:4} {px:12};
+}
 
 QComboBox {
     background: {field}; color: {text}; border: {px:1} solid {border};

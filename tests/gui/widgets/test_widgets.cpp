@@ -35,6 +35,7 @@ private Q_SLOTS:
     void set_role_repolishes();
     void frame_roles();
     void slider_shows_its_focus();
+    void segment_shows_its_focus();
 
     void dot_colour_data();
     void dot_colour();
@@ -181,6 +182,36 @@ void TestWidgets::slider_shows_its_focus() {
     QTest::keyClick(before, Qt::Key_Tab);
     QTRY_VERIFY(slider->hasFocus());
     QCOMPARE(edge(), QColor(theme::DARK["accent"]).rgb());
+}
+
+void TestWidgets::segment_shows_its_focus() {
+    // The chosen segment is filled with the accent, so a ring of that colour would vanish on it.
+    QWidget window;
+    auto* col = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("before"), &window);
+    auto* seg =
+        new widgets::Segment(&window, {{"Off", "off"}, {"On", "on"}}, [](const QString&) {});
+    seg->set(QStringLiteral("on"));
+    col->addWidget(before);
+    col->addWidget(seg);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const QString& value : {QStringLiteral("on"), QStringLiteral("off")}) {
+        QPushButton* b = seg->button(value);
+        const auto edge = [b] {
+            const QImage img = b->grab().toImage();
+            return img.pixelColor(0, img.height() / 2).rgb();
+        };
+        const QSize size = b->size();
+        before->setFocus();
+        QTRY_VERIFY(before->hasFocus());
+        QVERIFY2(edge() != QColor(theme::DARK["text"]).rgb(), qPrintable(value));
+        b->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(b->hasFocus());
+        QVERIFY2(edge() == QColor(theme::DARK["text"]).rgb(), qPrintable(value));
+        QCOMPARE(b->size(), size); // the ring takes no room: nothing moves
+    }
 }
 
 void TestWidgets::dot_colour_data() {
