@@ -181,8 +181,9 @@ void UpdatePage::build() {
     // Where the board stands, once its version and the published ones are known.
     _standing = new QLabel(first->body());
     _standing->setObjectName(QStringLiteral("standing"));
-    theme::set_role(_standing, "Value");
-    _standing->setVisible(false);
+    theme::set_role(_standing, "Head");
+    // Its line is kept while empty, so nothing below moves when it fills in.
+    _standing->setMinimumHeight(_standing->fontMetrics().height());
     box->addWidget(_standing);
     box->addSpacing(dpi::pad(8));
     _source = new widgets::Segment(
@@ -451,11 +452,10 @@ void UpdatePage::_show_standing() {
     const auto image = _image();
     const QString text = image ? firmware::standing(*image, _releases) : QString();
     _standing->setText(text);
-    _standing->setVisible(!text.isEmpty());
 }
 
 QString UpdatePage::standing_text() const {
-    return _standing && !_standing->isHidden() ? _standing->text() : QString();
+    return _standing ? _standing->text() : QString();
 }
 
 QString UpdatePage::_confirm_text() const {
