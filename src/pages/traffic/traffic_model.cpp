@@ -39,11 +39,26 @@ bool TrafficModel::_passes(const TrafficRecord& r) const {
     return !(_hide_polls && is_poll(r));
 }
 
+QString since_connect(qint64 us) {
+    const qint64 ms = us / 1000;
+    return QStringLiteral("%1:%2.%3")
+        .arg(ms / 60000)
+        .arg((ms / 1000) % 60, 2, 10, QLatin1Char('0'))
+        .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
 QVariant TrafficModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || role != Qt::DisplayRole)
+    if (o != Qt::Horizontal)
         return {};
-    static const char* const names[COLUMNS] = {"Time (ms)", "",     "What",  "Seq",
-                                               "Verb",      "Line", "Reply", "Round trip (ms)"};
+    // A header sits where its column's text does.
+    if (role == Qt::TextAlignmentRole)
+        return section == TIME || section == SEQ || section == RTT
+                   ? int(Qt::AlignRight | Qt::AlignVCenter)
+                   : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char* const names[COLUMNS] = {"Time", "",     "What",  "Seq",
+                                               "Verb", "Line", "Reply", "Round trip (ms)"};
     return QString::fromUtf8(names[section]);
 }
 
@@ -69,7 +84,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (index.column()) {
     case TIME:
-        return QString::number(double(r.t_us) / 1000.0, 'f', 1);
+        return since_connect(r.t_us);
     case DIR:
         return r.dir == vlink::Dir::Out  ? QStringLiteral("→")
                : r.dir == vlink::Dir::In ? QStringLiteral("←")

@@ -12,6 +12,9 @@
 
 namespace pages {
 
+// A time since connect as the table shows it: "m:ss.mmm".
+QString since_connect(qint64 us);
+
 class TrafficModel : public QAbstractTableModel {
     Q_OBJECT
 public:

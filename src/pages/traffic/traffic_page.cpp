@@ -46,7 +46,10 @@ void TrafficPage::build() {
     _health = new QLabel(strip);
     _health->setObjectName(QStringLiteral("traffic_counts"));
     _health->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _health->setWordWrap(true);
+    // One line: a figure and its unit never part. Narrower than the line, it
+    // is cut at the end, the whole text in its tooltip.
+    _health->setWordWrap(false);
+    _health->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _telemetry = new QLabel(strip);
     _telemetry->setObjectName(QStringLiteral("traffic_telemetry"));
     theme::set_role(_telemetry, "PanelMuted");
@@ -95,7 +98,14 @@ void TrafficPage::build() {
     auto* h = _table->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(false);
-    const int widths[TrafficModel::COLUMNS] = {80, 24, 170, 50, 90, 360, 60, 110};
+    // Sized to their widest usual content in the font in use, and still the user's to resize.
+    const QFontMetrics fm = _table->fontMetrics();
+    const auto fit = [&fm](const char* sample) {
+        return fm.horizontalAdvance(QString::fromUtf8(sample)) + 24;
+    };
+    const int widths[TrafficModel::COLUMNS] = {
+        fit("000:00.000"), fit("→"),      fit("dropped (unknown line)"), fit("9999"),
+        fit("servo.groups"), 360,          fit("time-out"),             fit("Round trip (ms)")};
     for (int c = 0; c < TrafficModel::COLUMNS; ++c)
         _table->setColumnWidth(c, widths[c]);
     h->setSectionResizeMode(TrafficModel::TEXT, QHeaderView::Stretch);
@@ -179,6 +189,7 @@ void TrafficPage::_show_health(const vlink::TrafficSnapshot& snap) {
                             .arg(ms(rtt.median_us), ms(rtt.p99_us))
                       : QStringLiteral("   Round trip (last minute) —");
     _health->setText(text);
+    _health->setToolTip(text);
 
     if (snap.epoch != _rate_epoch || c.telemetry < _rate_count) {
         _rate_epoch = snap.epoch;

@@ -2,6 +2,7 @@
 // filters, Pause, and what Save as text and the support report write.
 #include "../app/sim_window.h"
 #include "theme.h"
+#include "traffic_model.h"
 #include "traffic_page.h"
 
 #include <QCheckBox>
@@ -70,6 +71,21 @@ class TestTrafficPage : public QObject, SimWindow {
 
 private Q_SLOTS:
     void init() { start_board(); }
+
+    // Times since connect read as a clock, not as a count of milliseconds.
+    void times_read_as_minutes_seconds_and_milliseconds_data() {
+        QTest::addColumn<qint64>("us");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("at connect") << qint64(0) << "0:00.000";
+        QTest::newRow("under a millisecond") << qint64(999) << "0:00.000";
+        QTest::newRow("a minute and more") << qint64(114'380'900) << "1:54.380";
+        QTest::newRow("an hour") << qint64(3'600'000'000) << "60:00.000";
+    }
+    void times_read_as_minutes_seconds_and_milliseconds() {
+        QFETCH(qint64, us);
+        QFETCH(QString, shown);
+        QCOMPARE(pages::since_connect(us), shown);
+    }
     void cleanup() { stop(); }
 
     void failures_show_marked_and_the_health_strip_counts_them() {
