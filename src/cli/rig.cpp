@@ -101,9 +101,7 @@ int apply(Context& c) {
         for (const auto& line : got.unsent)
             out(QStringLiteral("not sent ") + line);
         if (got.ok())
-            out(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
-                    .arg(preset.label())
-                    .arg(got.done.size()));
+            out(got.all_set(preset.label()));
     }
     if (!got.ok()) {
         if (saving)

@@ -534,6 +534,14 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
     return out;
 }
 
+QString Applied::all_set(const QString& label) const {
+    const qsizetype n = done.size();
+    return QStringLiteral("%1: %2 %3 set.  Save, then restart the board.")
+        .arg(label)
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("part") : QStringLiteral("parts"));
+}
+
 QString Applied::why() const {
     QStringList parts = failed;
     if (!stopped.isEmpty())

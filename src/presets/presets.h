@@ -186,6 +186,9 @@ struct Applied {
     // What went wrong, for the message line: the refusals, then "stopped at
     // {item}: {why}; {n} of {m} items set" when the run ended part-way.
     QString why() const;
+    // A whole run, for the message line: "{label}: {n} parts set.  Save, then
+    // restart the board." ("1 part" for one).
+    QString all_set(const QString& label) const;
 };
 
 // Sends one verb and returns the reply; a refusal is a reply that is not ok,

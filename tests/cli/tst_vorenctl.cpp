@@ -358,7 +358,7 @@ private Q_SLOTS:
             << "one" << L{"apply", "{tmp}/renamed.json"} << 0
             << L{"applied  Aldera rotary controller\n",
                  "renamed  Rotary is now Aldera rotary controller\n",
-                 "VL-2 — Old names: 1 parts set.  Save, then restart the board.\n"}
+                 "VL-2 — Old names: 1 part set.  Save, then restart the board.\n"}
             << L{} << L{} << L{"!;save"};
     }
 

@@ -109,10 +109,7 @@ void PresetCard::use() {
                    for (const auto& line : got.renamed)
                        page->say(line, QStringLiteral("muted"));
                    if (got.ok()) {
-                       page->say(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
-                                     .arg(label)
-                                     .arg(got.done.size()),
-                                 QStringLiteral("good"));
+                       page->say(got.all_set(label), QStringLiteral("good"));
                    } else {
                        page->say(got.why(), QStringLiteral("bad"));
                    }

@@ -34,10 +34,7 @@ void offer_rig(Page& page, const QString& path, const presets::Preset& rig) {
             for (const auto& line : got.renamed)
                 page.say(line, theme::MUTED);
             if (got.ok())
-                page.say(QStringLiteral("%1: %2 parts set.  Save, then restart the board.")
-                             .arg(label)
-                             .arg(got.done.size()),
-                         theme::GOOD);
+                page.say(got.all_set(label), theme::GOOD);
             else
                 page.say(QStringLiteral("%1: %2").arg(file, got.why()), theme::BAD);
         });

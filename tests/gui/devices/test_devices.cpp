@@ -531,7 +531,7 @@ private Q_SLOTS:
         QCOMPARE(card->hint()->text(), QStringLiteral("First."));
         QVERIFY(rig->loaded_after([&] { click(card->use_button()); }));
         QCOMPARE(rig->message(),
-                 QStringLiteral("VL-100 — Loom: 1 parts set.  Save, then restart the board."));
+                 QStringLiteral("VL-100 — Loom: 1 part set.  Save, then restart the board."));
         QCOMPARE(rig->kind(), QStringLiteral("good"));
     }
 
