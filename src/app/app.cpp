@@ -673,6 +673,12 @@ bool App::settle_unsaved(std::function<void()> go_on) {
 
 // ---------------------------------------------------------------- pages
 
+void App::mark_page(const QString& title, const QString& mark) {
+    for (auto* item : _rail_items)
+        if (item->title() == title)
+            item->set_mark(mark);
+}
+
 void App::select(const QString& title) {
     auto* page = _by_title.value(title);
     if (!page)

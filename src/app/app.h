@@ -79,6 +79,7 @@ public:
     void changed(const QString& what) override;
     void holds_changed() override { _show_changes(); }
     void updating(const QString& state) override;
+    void mark_page(const QString& title, const QString& mark) override;
     bool settle_unsaved(std::function<void()> go_on) override;
     // What changed since the last ok save, newest last.
     const QStringList& changes() const { return _changes; }

@@ -24,6 +24,14 @@ QSize RailItem::sizeHint() const {
     return {dpi::px(3) + 15 * 2 + fm.horizontalAdvance(_title), fm.height() + 10 * 2};
 }
 
+void RailItem::set_mark(const QString& mark) {
+    if (mark == _mark)
+        return;
+    _mark = mark;
+    setAccessibleName(mark.isEmpty() ? _title : QStringLiteral("%1 (%2)").arg(_title, mark));
+    update();
+}
+
 void RailItem::set_selected(bool on) {
     _selected = on;
     update();
@@ -38,6 +46,15 @@ void RailItem::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.drawText(rect().adjusted(dpi::px(3) + 15, 0, -15, 0), Qt::AlignLeft | Qt::AlignVCenter,
                _title);
+    if (!_mark.isEmpty()) {
+        // Under the title, small, so the rail keeps its width.
+        QFont small = font();
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        p.setFont(small);
+        p.setPen(_theme.colour("warn"));
+        p.drawText(rect().adjusted(dpi::px(3) + 15, 0, -8, -2), Qt::AlignRight | Qt::AlignBottom,
+                   QStringLiteral("● ") + _mark);
+    }
     if (hasFocus()) {
         p.setPen(QPen(_theme.colour("accent"), dpi::px(1)));
         p.setBrush(Qt::NoBrush);

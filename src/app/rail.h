@@ -17,6 +17,9 @@ public:
     QString title() const { return _title; }
     void set_selected(bool on);
     bool selected() const { return _selected; }
+    // Drawn after the title in the warning colour; empty: none.
+    void set_mark(const QString& mark);
+    QString mark() const { return _mark; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -32,6 +35,7 @@ protected:
 private:
     QString _title;
     const theme::Theme& _theme;
+    QString _mark;
     bool _selected = false;
     bool _hover = false;
 };

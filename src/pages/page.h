@@ -64,6 +64,12 @@ public:
     // A firmware update runs and stands at `state` (empty: none runs): the
     // window's top bar says so instead of offering Connect.
     virtual void updating(const QString& state) { (void)state; }
+    // A few words the rail shows beside a page's name while something of it
+    // acts on the board ("driving"); empty takes them away.
+    virtual void mark_page(const QString& title, const QString& mark) {
+        (void)title;
+        (void)mark;
+    }
 
     // Runs `job` on the worker; `done` gets its result on the window's
     // thread. Without `fail`, the first line of the error goes to the

@@ -381,6 +381,7 @@ void LivePage::toggle() {
         return;
     }
     _driving = true;
+    app().mark_page(title(), QStringLiteral("driving"));
     ++_drives;
     _since_start.start();
     _slot = 0;
@@ -391,10 +392,15 @@ void LivePage::toggle() {
     _tick();
 }
 
-void LivePage::_stop() {
+void LivePage::_stop(const QString& why) {
     // Nothing is sent on the way out: the board keeps the last line it got.
-    _driving = false;
+    const bool was = std::exchange(_driving, false);
     _send_job->stop();
+    if (was) {
+        app().mark_page(title(), {});
+        if (!why.isEmpty())
+            say(why, WARN);
+    }
     if (!built())
         return;
     _drive->setText(QStringLiteral("Start driving"));
@@ -475,7 +481,8 @@ void LivePage::on_shown() {
 
 void LivePage::on_hidden() {
     // Lines are only ever sent while the page is in front.
-    _stop();
+    _stop(QStringLiteral("Driving stopped: the Test bench was left. The board shows the last "
+                         "values sent until your game sends its own."));
     _pad_wanted = false;
     _pad_job->stop();
 }

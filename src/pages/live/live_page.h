@@ -125,7 +125,8 @@ private:
     void _cluster_press(int code);
     void _redraw_wire();
 
-    void _stop();
+    // Ends driving; `why`, when given, is said if it was driving.
+    void _stop(const QString& why = {});
     void _tick();
     void _written(quint64 drive, const QString& error);
 

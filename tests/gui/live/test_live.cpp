@@ -73,6 +73,34 @@ private Q_SLOTS:
     void init() { start_board(); }
     void cleanup() { stop(); }
 
+    // Driving shows on the rail, and leaving the page, which ends it, says so.
+    void driving_is_marked_and_leaving_says_it_stopped() {
+        open_bench();
+        auto* rail = w->findChild<QWidget*>(QStringLiteral("rail"));
+        const auto item = [rail]() -> QWidget* {
+            for (auto* c : rail->findChildren<QWidget*>())
+                if (c->accessibleName().startsWith(QLatin1String("Test bench")))
+                    return c;
+            return nullptr;
+        };
+        QVERIFY(item());
+        QCOMPARE(item()->accessibleName(), QStringLiteral("Test bench"));
+        page()->toggle();
+        QVERIFY(page()->driving());
+        QCOMPARE(item()->accessibleName(), QStringLiteral("Test bench (driving)"));
+        w->select(QStringLiteral("Console"));
+        QVERIFY(!page()->driving());
+        QCOMPARE(item()->accessibleName(), QStringLiteral("Test bench"));
+        QVERIFY(w->message_history().last().endsWith(
+            QStringLiteral("Driving stopped: the Test bench was left. The board shows the last "
+                           "values sent until your game sends its own.")));
+        // Leaving while not driving says nothing of it.
+        w->select(QStringLiteral("Test bench"));
+        const qsizetype said = w->message_history().size();
+        w->select(QStringLiteral("Settings"));
+        QCOMPARE(w->message_history().size(), said);
+    }
+
     void drives_and_sweeps() {
         open_bench();
         auto* p = page();
