@@ -103,9 +103,14 @@ void TrafficPage::build() {
     const auto fit = [&fm](const char* sample) {
         return fm.horizontalAdvance(QString::fromUtf8(sample)) + 24;
     };
-    const int widths[TrafficModel::COLUMNS] = {
-        fit("000:00.000"), fit("→"),      fit("dropped (unknown line)"), fit("9999"),
-        fit("servo.groups"), 360,          fit("time-out"),             fit("Round trip (ms)")};
+    const int widths[TrafficModel::COLUMNS] = {fit("000:00.000"),
+                                               fit("→"),
+                                               fit("dropped (unknown line)"),
+                                               fit("9999"),
+                                               fit("servo.groups"),
+                                               360,
+                                               fit("time-out"),
+                                               fit("Round trip (ms)")};
     for (int c = 0; c < TrafficModel::COLUMNS; ++c)
         _table->setColumnWidth(c, widths[c]);
     h->setSectionResizeMode(TrafficModel::TEXT, QHeaderView::Stretch);
