@@ -281,7 +281,7 @@ void App::_port_chosen() {
              : QStringLiteral("Plug the board in over USB and press Connect. Everything in "
                               "this window is read from the board itself, so there is "
                               "nothing to show until one answers."));
-    _gate_connect->setVisible(!device.isEmpty());
+    _gate_connect->setVisible(!device.isEmpty() && _updating.isEmpty());
 }
 
 // ---------------------------------------------------------------- lifecycle

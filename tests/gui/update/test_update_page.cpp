@@ -494,6 +494,11 @@ private Q_SLOTS:
         QCOMPARE(p->state_text(), QStringLiteral("restarting into the updater"));
         QCOMPARE(w->identity_line(), QStringLiteral("Updating the board"));
         QVERIFY(!button(*w, "connect")->isVisibleTo(w.get()));
+        // Nor does the gate of a page that needs the board offer it meanwhile.
+        w->select(QStringLiteral("Settings"));
+        QVERIFY(w->gate_shown());
+        QVERIFY(!button(*w, "gate_connect")->isVisibleTo(w.get()));
+        w->select(QStringLiteral("Update"));
 
         QTRY_COMPARE_WITH_TIMEOUT(p->watch(), QStringLiteral("port"), 10000);
         QCOMPARE(p->state_text(), QStringLiteral("copied — the board is verifying"));
