@@ -161,7 +161,7 @@ QString App::identity_line() const {
 }
 
 QString App::sub_line() const {
-    return _ident_sub->text();
+    return _ident_sub->full();
 }
 
 // ---------------------------------------------------------------- ports
@@ -253,7 +253,8 @@ void App::_show_no_board() {
     const bool updating = !_updating.isEmpty();
     _ident_line->setText(updating ? QStringLiteral("Updating the board")
                                   : QStringLiteral("No board"));
-    _ident_sub->setText(updating ? _updating : QStringLiteral("Choose a port and connect"));
+    _ident_sub->set_full(updating ? _updating : QStringLiteral("Choose a port and connect"));
+    _copy_uid->setEnabled(false);
     // The update connects to the board by itself when it is back.
     _connect_btn->setVisible(!updating);
     _port_box->setEnabled(!updating);
@@ -355,7 +356,8 @@ void App::_connected(const ConnectResult& r) {
     _state_dot->set(GOOD);
     const auto& id = r.identity;
     _ident_line->setText(QStringLiteral("%1 %2").arg(id.product, id.image));
-    _ident_sub->setText(QStringLiteral("hw %1 · %2 · %3").arg(id.hardware, id.firmware, id.uid));
+    _ident_sub->set_full(QStringLiteral("hw %1 · %2 · %3").arg(id.hardware, id.firmware, id.uid));
+    _copy_uid->setEnabled(true);
     if (!id.understood()) {
         _dialogs->warning(
             this, QStringLiteral("Newer board"),

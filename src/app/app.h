@@ -4,6 +4,7 @@
 
 #include "ctl.h"
 #include "dialogs.h"
+#include "elided_label.h"
 #include "link.h"
 #include "page.h"
 #include "port_watch.h"
@@ -22,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -215,7 +217,8 @@ private:
     QString _updating;      // where a running firmware update stands; empty: none runs
     QStackedLayout* _area_stack = nullptr;
     QLabel* _ident_line = nullptr;
-    QLabel* _ident_sub = nullptr;
+    ElidedLabel* _ident_sub = nullptr;
+    QAction* _copy_uid = nullptr;
     widgets::Dot* _state_dot = nullptr;
     QComboBox* _port_box = nullptr;
     QPushButton* _connect_btn = nullptr;

@@ -7,11 +7,14 @@
 #include "version.h"
 #include "widgets.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -102,8 +105,19 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     lines->setSpacing(0);
     _ident_line = new QLabel(QStringLiteral("No board"), bar);
     theme::set_role(_ident_line, "BarTitle");
-    _ident_sub = new QLabel(QStringLiteral("Choose a port and connect"), bar);
+    _ident_sub = new ElidedLabel(bar);
+    _ident_sub->setObjectName(QStringLiteral("ident_sub"));
     theme::set_role(_ident_sub, "BarMuted");
+    _ident_sub->set_full(QStringLiteral("Choose a port and connect"));
+    // The serial number is what support asks for: it can be copied whole.
+    _copy_uid = new QAction(QStringLiteral("Copy the serial number"), _ident_sub);
+    _copy_uid->setEnabled(false);
+    connect(_copy_uid, &QAction::triggered, this, [this] {
+        if (_identity)
+            QGuiApplication::clipboard()->setText(_identity->uid);
+    });
+    _ident_sub->addAction(_copy_uid);
+    _ident_sub->setContextMenuPolicy(Qt::ActionsContextMenu);
     lines->addWidget(_ident_line);
     lines->addWidget(_ident_sub);
     row->addLayout(lines);

@@ -4,7 +4,9 @@
 #include "sim_window.h"
 #include "state.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -273,6 +275,30 @@ private Q_SLOTS:
         expect("console left", true, {});
         w->disconnect_board();
         expect("disconnected", false, QStringLiteral("Connect a board first"));
+    }
+
+    // A header too long for the window is cut with "…", whole in its tooltip,
+    // and the serial number it ends with can be copied whole.
+    void the_header_cuts_with_an_ellipsis_and_copies_the_serial() {
+        open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        connect_ok(*w);
+        auto* sub = w->findChild<QLabel*>(QStringLiteral("ident_sub"));
+        QVERIFY(sub);
+        const QString full = w->sub_line();
+        QVERIFY(full.endsWith(w->identity()->uid));
+        QCOMPARE(sub->toolTip(), full);
+        w->resize(w->minimumSize());
+        QTRY_VERIFY2(sub->text().endsWith(QChar(0x2026)), qPrintable(sub->text()));
+        QVERIFY(sub->text().size() < full.size());
+        const QList<QAction*> actions = sub->actions();
+        QCOMPARE(actions.size(), 1);
+        QVERIFY(actions.first()->isEnabled());
+        actions.first()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), w->identity()->uid);
+        w->disconnect_board();
+        QVERIFY(!actions.first()->isEnabled());
     }
 
     // Connecting from the keyboard moves the focus off the button, which now
