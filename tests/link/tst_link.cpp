@@ -375,7 +375,7 @@ private Q_SLOTS:
             choke->cut("servo.set", step.keep);
             auto asked = ask(QStringLiteral("180"));
             // Queued while the first one stalls: never sent, whatever the first became.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            QTRY_VERIFY(choke->stuck());
             auto behind = ask(QStringLiteral("90"));
             QVERIFY2(asked.get() == QLatin1String(step.kind), step.what);
             QVERIFY2(behind.get() == QLatin1String("failed"), step.what);

@@ -25,10 +25,10 @@ public:
     }
     // The same, keeping the write up to the end of `marker`.
     void cut_after(const QByteArray& marker) { cut(marker, -1); }
-    // Whether a cut has been made and given up on since it was armed.
-    bool done() const {
+    // A write met the cut and waits to be given up on.
+    bool stuck() const {
         std::lock_guard g(_m);
-        return _marker.isEmpty() && !_stuck;
+        return _stuck;
     }
 
     // How many of `bytes` (the start of one write) may pass now.
