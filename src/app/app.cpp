@@ -25,6 +25,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 
 namespace app {
@@ -193,14 +194,12 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     const QString previous = _chosen_device();
     _ports = scanned ? std::move(*scanned) : vport::scan_ports(*_port_source);
     _port_box->clear();
-    int found = 0;
     for (const auto& p : _ports) {
         _port_box->addItem(p.label());
         // The whole path, which a narrow box cuts.
         _port_box->setItemData(_port_box->count() - 1, p.device, Qt::ToolTipRole);
-        found += p.ours ? 1 : 0;
     }
-    _boards_listed = found;
+    const int found = _boards_listed();
     if (_ports.isEmpty()) {
         _port_box->setCurrentIndex(-1);
         _port_chosen();
@@ -262,6 +261,11 @@ void App::_show_no_board() {
     _port_chosen();
 }
 
+int App::_boards_listed() const {
+    return int(std::count_if(_ports.cbegin(), _ports.cend(),
+                             [](const vport::PortInfo& p) { return p.ours; }));
+}
+
 void App::_port_chosen() {
     const QString device = _chosen_device();
     _port_box->setToolTip(device);
@@ -273,7 +277,7 @@ void App::_port_chosen() {
     if (!_gate_title)
         return;
     // With no board of ours present, the gate does not lead to a port that is not one.
-    const bool none = _boards_listed == 0;
+    const bool none = _boards_listed() == 0;
     _gate_title->setText(none ? QStringLiteral("No VOREN board found — plug it in")
                               : QStringLiteral("No board connected"));
     _gate_note->setText(
@@ -408,7 +412,7 @@ void App::_connect_failed(const std::exception& e) {
 
 bool App::_focus_on_connect() const {
     const QWidget* f = QApplication::focusWidget();
-    return f && (f == _connect_btn || f->objectName() == QLatin1String("gate_connect"));
+    return f && (f == _connect_btn || f == _gate_connect);
 }
 
 void App::_focus_front() {

@@ -160,6 +160,8 @@ private:
     QString _save_blocked() const;
     // The port box's choice changed: its tooltip, Connect's state, the gate's words.
     void _port_chosen();
+    // How many of the listed ports are VOREN boards.
+    int _boards_listed() const;
     // The top bar while no board is connected: what is chosen, or the update under way.
     void _show_no_board();
     // The keyboard focus is on a Connect button.
@@ -213,8 +215,7 @@ private:
     QLabel* _gate_title = nullptr;
     QLabel* _gate_note = nullptr;
     QPushButton* _gate_connect = nullptr;
-    int _boards_listed = 0; // VOREN boards in the port box
-    QString _updating;      // where a running firmware update stands; empty: none runs
+    QString _updating; // where a running firmware update stands; empty: none runs
     QStackedLayout* _area_stack = nullptr;
     QLabel* _ident_line = nullptr;
     ElidedLabel* _ident_sub = nullptr;

@@ -188,17 +188,14 @@ QWidget* App::_build_gate(QWidget* parent) {
     auto* col = new QVBoxLayout(card);
     col->setContentsMargins(34, 30, 34, 30);
     col->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("No board connected"), card);
+    // The words depend on whether a board of ours is listed: _port_chosen writes them.
+    auto* title = new QLabel(card);
     title->setObjectName(QStringLiteral("gate_title"));
     _gate_title = title;
     theme::set_role(title, "BarTitle");
     col->addWidget(title);
     col->addSpacing(8);
-    auto* note =
-        new QLabel(QStringLiteral("Plug the board in over USB and press Connect. Everything in "
-                                  "this window is read from the board itself, so there is "
-                                  "nothing to show until one answers."),
-                   card);
+    auto* note = new QLabel(card);
     _gate_note = note;
     theme::set_role(note, "PanelMuted");
     note->setWordWrap(true);

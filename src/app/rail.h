@@ -19,7 +19,6 @@ public:
     bool selected() const { return _selected; }
     // Drawn after the title in the warning colour; empty: none.
     void set_mark(const QString& mark);
-    QString mark() const { return _mark; }
     QSize sizeHint() const override;
 
 Q_SIGNALS:

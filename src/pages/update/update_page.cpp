@@ -62,7 +62,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
             _shown.dot = *dot;
         _shown.state = state;
         _draw();
-        app().updating(_seq && _seq->busy() ? state : QString());
+        _tell_top_bar();
     };
     hooks.steps = [this](const QString& text) {
         _shown.steps = text;
@@ -82,7 +82,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
     };
     hooks.changed = [this] {
         _refresh_buttons();
-        app().updating(_seq->busy() ? _shown.state : QString());
+        _tell_top_bar();
     };
     hooks.confirm = [this] {
         // Unsaved changes first: "Save" saves and then starts the update again.
@@ -446,6 +446,10 @@ void UpdatePage::_relabel() {
     _refresh_buttons();
 }
 
+void UpdatePage::_tell_top_bar() {
+    app().updating(_seq && _seq->busy() ? _shown.state : QString());
+}
+
 void UpdatePage::_show_standing() {
     if (!_standing)
         return;
@@ -565,17 +569,18 @@ void UpdatePage::choose() {
 void UpdatePage::_refresh_buttons() {
     if (!_update_btn)
         return;
-    // What cannot act looks it, and says why.
+    // What cannot act looks it, and says why. The drive is looked for once.
+    const bool mounted = _seq->find().has_value();
     QString why;
     if (!_seq->package())
         why = QStringLiteral("Download a release or choose a package first");
-    else if (!_seq->busy() && !app().identity() && !_seq->find())
+    else if (!_seq->busy() && !app().identity() && !mounted)
         why = QStringLiteral("Connect a board first");
     else if (!_seq->busy() && _package_version && _image() == _package_version)
         why = QStringLiteral("The board already runs %1").arg(*_package_version);
     _update_btn->setEnabled(why.isEmpty() && _seq->can_update());
     _update_btn->setToolTip(why);
-    _copy_btn->setEnabled(_seq->can_copy());
+    _copy_btn->setEnabled(_seq->can_update() && mounted);
 }
 
 // ---------------------------------------------------------------- the sequence

@@ -83,6 +83,8 @@ private:
     void _relabel();
     void _refresh_buttons();
     void _show_standing();
+    // While an update runs, the window's top bar says where it stands.
+    void _tell_top_bar();
     // The confirmation before the board is asked to restart into its updater.
     QString _confirm_text() const;
     void _show_progress(int percent);

@@ -111,17 +111,25 @@ class TestUpdateCatalogue : public QObject {
         return static_cast<pages::UpdatePage*>(w.page(QStringLiteral("Update")));
     }
 
-    // Updates the connected board to the newest release with its port left out of the scan,
-    // and returns once the board is back on its port and the page waits to see it.
-    void update_with_the_port_hidden(app::App& w) {
+    // The newest release's package, written to a file and chosen on the page as "A file I have".
+    void choose_newest(app::App& w) {
         const QString package = tmp->filePath(QStringLiteral("v.rfu"));
         {
             QFile f(package);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(server->releases().first().package);
+            QCOMPARE(f.write(server->releases().first().package),
+                     qint64(server->releases().first().package.size()));
         }
         dialogs.file = package;
         page(w)->choose();
+    }
+
+    // Updates the connected board to the newest release with its port left out of the scan,
+    // and returns once the board is back on its port and the page waits to see it.
+    void update_with_the_port_hidden(app::App& w) {
+        choose_newest(w);
+        if (QTest::currentTestFailed())
+            return;
         ports.hidden = true;
         page(w)->run_update();
         QTRY_VERIFY_WITH_TIMEOUT(page(w)->watch() == QStringLiteral("port") &&
@@ -307,14 +315,9 @@ private Q_SLOTS:
         auto w = make_app();
         connect_ok(*w);
         auto* p = page(*w);
-        dialogs.file = [this] {
-            const QString path = tmp->filePath(QStringLiteral("v.rfu"));
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(server->releases().first().package);
-            return path;
-        }();
-        p->choose();
+        choose_newest(*w);
+        if (QTest::currentTestFailed())
+            return;
         p->run_update();
         QTRY_VERIFY_WITH_TIMEOUT(p->backup().has_value(), 5000);
         sim->set_refuse(QStringLiteral("servo.groups"), QStringLiteral("busy"));
@@ -337,14 +340,9 @@ private Q_SLOTS:
         connect_ok(*w);
         change_rig_unsaved();
         auto* p = page(*w);
-        dialogs.file = [this] {
-            const QString path = tmp->filePath(QStringLiteral("v.rfu"));
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(server->releases().first().package);
-            return path;
-        }();
-        p->choose();
+        choose_newest(*w);
+        if (QTest::currentTestFailed())
+            return;
         dialogs.answer_ok = false; // nothing put back by the page itself
         dialogs.on_box = [this](const FakeDialogs::Box& box) {
             dialogs.answer_ok = box.title == QStringLiteral("Update the board");
@@ -384,14 +382,9 @@ private Q_SLOTS:
         auto w = make_app();
         connect_ok(*w);
         sim->set_refuse(QStringLiteral("servo.list"), QStringLiteral("busy"));
-        const QString package = tmp->filePath(QStringLiteral("v.rfu"));
-        {
-            QFile f(package);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(server->releases().first().package);
-        }
-        dialogs.file = package;
-        page(*w)->choose();
+        choose_newest(*w);
+        if (QTest::currentTestFailed())
+            return;
         dialogs.on_box = [&](const FakeDialogs::Box& box) {
             dialogs.answer_ok = box.title != QStringLiteral("Update the board") ||
                                 !box.text.startsWith(QStringLiteral("The rig could not")) || agree;
