@@ -77,7 +77,7 @@ Figures one_run(int seconds) {
     OnePort ports(sim.device());
     app::Seams seams;
     seams.ports = &ports;
-    seams.settings = vsettings::ToolSettings{};
+    seams.settings = std::make_shared<const vsettings::ToolSettings>();
     app::App w(seams);
     w.show();
     w.connect_board();

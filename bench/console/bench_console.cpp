@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     bench::OnePort ports(board.device());
     app::Seams seams;
     seams.ports = &ports;
-    seams.settings = vsettings::ToolSettings{};
+    seams.settings = std::make_shared<const vsettings::ToolSettings>();
     app::App w(seams);
     w.resize(1120, 760);
     w.show();

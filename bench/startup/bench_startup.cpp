@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     bench::OnePort ports(device);
     app::Seams seams;
     seams.ports = &ports;
-    seams.settings = vsettings::ToolSettings{};
+    seams.settings = std::make_shared<const vsettings::ToolSettings>();
     app::App w(seams);
     return run_window(w, [&w, device](std::function<void()> report) {
         if (device.isEmpty()) {

@@ -142,6 +142,15 @@ void App::say(const QString& text, const QString& kind) {
     Q_EMIT said(text, kind);
 }
 
+void App::offer(const QString& label, std::function<void()> act) {
+    _toast->offer(label, std::move(act));
+}
+
+void App::save_support_report() {
+    if (auto* traffic = qobject_cast<pages::TrafficPage*>(page(QStringLiteral("Traffic"))))
+        traffic->save_report();
+}
+
 QStringList App::message_history() const {
     QStringList out;
     for (const auto& r : _toast->history())
@@ -268,7 +277,8 @@ int App::_boards_listed() const {
 
 void App::_port_chosen() {
     const QString device = _chosen_device();
-    _port_box->setToolTip(device);
+    // The whole entry, which the box may show cut.
+    _port_box->setToolTip(port_var());
     if (!_attempt && !_identity) {
         _connect_btn->setEnabled(!device.isEmpty());
         _connect_btn->setToolTip(device.isEmpty() ? QStringLiteral("Choose a port first")
@@ -404,10 +414,15 @@ void App::_connect_failed(const std::exception& e) {
     _link.close();
     const QString text = QString::fromUtf8(e.what());
     // A connect the user did not press for raises no box over whatever runs.
-    if (!_follow->automatic())
-        _dialogs->error(this, QStringLiteral("Cannot connect"), text);
+    const bool asked = !_follow->automatic();
     say(pages::first_line(text), BAD);
+    // The report is what support asks for when a board will not answer.
+    const bool report =
+        asked && _dialogs->error_with(this, QStringLiteral("Cannot connect"), text,
+                                      {QStringLiteral("Save a support report…")}) == 0;
     _follow->connect_failed();
+    if (report)
+        save_support_report();
 }
 
 bool App::_focus_on_connect() const {

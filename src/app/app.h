@@ -29,6 +29,7 @@ class QLabel;
 class QPushButton;
 class QStackedLayout;
 class QTimer;
+class QToolButton;
 
 namespace theme {
 class Theme;
@@ -52,13 +53,15 @@ inline constexpr int RELEASE_WAIT_MS = 250;
 // What tests replace: the boxes and file dialogs, the port enumeration, the
 // watch on the ports and the tool's settings.
 struct Seams {
-    pages::Dialogs* dialogs = nullptr;               // null: real Qt dialogs
-    const vport::PortSource* ports = nullptr;        // null: the system's ports
-    vport::PortWatch* port_watch = nullptr;          // null: the system's device events
-    int reconnect_wait_ms = 0;                       // 0: RECONNECT_WAIT_S
-    std::optional<vsettings::ToolSettings> settings; // absent: read the INI file
-    QString assets_dir;                              // empty: beside the program
-    vlink::Link::PortMaker make_port;                // empty: the system's serial port
+    pages::Dialogs* dialogs = nullptr;        // null: real Qt dialogs
+    const vport::PortSource* ports = nullptr; // null: the system's ports
+    vport::PortWatch* port_watch = nullptr;   // null: the system's device events
+    int reconnect_wait_ms = 0;                // 0: RECONNECT_WAIT_S
+    // Null: read the INI file. A pointer, not an optional: GCC's flow analysis
+    // misreads an optional of this size in a copied struct as used uninitialised.
+    std::shared_ptr<const vsettings::ToolSettings> settings;
+    QString assets_dir;               // empty: beside the program
+    vlink::Link::PortMaker make_port; // empty: the system's serial port
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -82,6 +85,10 @@ public:
     void holds_changed() override { _show_changes(); }
     void updating(const QString& state) override;
     void mark_page(const QString& title, const QString& mark) override;
+    void offer(const QString& label, std::function<void()> act) override;
+    // Help's "Save a support report…", the Traffic page's button and the
+    // failed connect's box all run this.
+    void save_support_report();
     bool settle_unsaved(std::function<void()> go_on) override;
     // What changed since the last ok save, newest last.
     const QStringList& changes() const { return _changes; }
@@ -221,11 +228,12 @@ private:
     ElidedLabel* _ident_sub = nullptr;
     QAction* _copy_uid = nullptr;
     widgets::Dot* _state_dot = nullptr;
-    QComboBox* _port_box = nullptr;
+    ElidedCombo* _port_box = nullptr;
     QPushButton* _connect_btn = nullptr;
     QPushButton* _save_btn = nullptr;
     QPushButton* _restart_btn = nullptr;
     QPushButton* _rescan_btn = nullptr;
+    QToolButton* _help_btn = nullptr;
     widgets::Toast* _toast = nullptr;
 };
 

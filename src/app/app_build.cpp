@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -18,11 +19,15 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace app {
 
@@ -32,6 +37,53 @@ using theme::MUTED;
 // Connect turns into Cancel (and a quick greeting into Disconnect) at the
 // first click, so the second click of a double-click would undo the first:
 // on these buttons it is no click at all.
+// The least width that fits each of `texts`, so a button that changes its
+// words keeps its size.
+void steady_width(QPushButton* b, const QStringList& texts) {
+    b->ensurePolished();
+    const QString now = b->text();
+    int widest = 0;
+    for (const auto& t : texts) {
+        b->setText(t);
+        widest = std::max(widest, b->sizeHint().width());
+    }
+    b->setText(now);
+    b->setMinimumWidth(widest);
+}
+
+// The top bar on two lines, the board's name above the port and its buttons,
+// once one line would leave the name too little room: a narrow window, a
+// large text size. The board's line is cut with "…" before that. Only the
+// width decides, never the words shown, so connecting does not move Connect.
+class TwoLines : public QObject {
+public:
+    TwoLines(QObject* parent, QBoxLayout* row, QLayout* ctrl)
+        : QObject(parent), _row(row), _ctrl(ctrl) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+            const auto* bar = static_cast<QWidget*>(watched);
+            const QMargins m = _row->contentsMargins();
+            const int need = m.left() + dpi::px(NAME_ROOM) + dpi::px(GAP) +
+                             _ctrl->sizeHint().width() + m.right();
+            const bool two = bar->width() < need;
+            const auto dir = two ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+            if (_row->direction() != dir) {
+                _row->setDirection(dir);
+                _row->setSpacing(two ? SPACING : 0);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    // Design pixels: the least the board's name and line get beside the controls.
+    static constexpr int NAME_ROOM = 240;
+    static constexpr int GAP = 24;
+    static constexpr int SPACING = 8;
+
+private:
+    QBoxLayout* _row;
+    QLayout* _ctrl;
+};
+
 class SingleClicks : public QObject {
 public:
     using QObject::QObject;
@@ -120,15 +172,18 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     _ident_sub->setContextMenuPolicy(Qt::ActionsContextMenu);
     lines->addWidget(_ident_line);
     lines->addWidget(_ident_sub);
-    row->addLayout(lines);
-    row->addStretch(1);
+    row->addLayout(lines, 1);
+    auto* ctrl = new QHBoxLayout();
+    ctrl->setSpacing(0);
+    row->addLayout(ctrl);
+    row->setAlignment(ctrl, Qt::AlignLeft | Qt::AlignVCenter);
 
     _state_dot = new widgets::Dot(bar, MUTED);
     _state_dot->setObjectName(QStringLiteral("state_dot"));
     _state_dot->setAccessibleDescription(QStringLiteral("Connection state"));
-    row->addWidget(_state_dot, 0, Qt::AlignVCenter);
-    row->addSpacing(10);
-    _port_box = new QComboBox(bar);
+    ctrl->addWidget(_state_dot, 0, Qt::AlignVCenter);
+    ctrl->addSpacing(10);
+    _port_box = new ElidedCombo(bar);
     _port_box->setObjectName(QStringLiteral("port_box"));
     _port_box->setEditable(false);
     _port_box->setMinimumContentsLength(30);
@@ -140,23 +195,46 @@ QWidget* App::_build_top_bar(QWidget* parent) {
         _port_picked = true;
         _port_chosen();
     });
-    row->addWidget(_port_box, 0, Qt::AlignVCenter);
-    row->addSpacing(8);
+    ctrl->addWidget(_port_box, 0, Qt::AlignVCenter);
+    ctrl->addSpacing(8);
     _rescan_btn = new QPushButton(QStringLiteral("Rescan"), bar);
     _rescan_btn->setObjectName(QStringLiteral("rescan"));
     _rescan_btn->setToolTip(QStringLiteral("Look for serial ports again (F5)"));
     _rescan_btn->setAccessibleName(QStringLiteral("Rescan"));
     _rescan_btn->setAccessibleDescription(QStringLiteral("Looks for serial ports again (F5)"));
     connect(_rescan_btn, &QPushButton::clicked, this, &App::refresh_ports);
-    row->addWidget(_rescan_btn, 0, Qt::AlignVCenter);
-    row->addSpacing(8);
+    ctrl->addWidget(_rescan_btn, 0, Qt::AlignVCenter);
+    ctrl->addSpacing(8);
     _connect_btn = new QPushButton(QStringLiteral("Connect"), bar);
     _connect_btn->setObjectName(QStringLiteral("connect"));
     theme::set_role(_connect_btn, "Accent");
     connect(_connect_btn, &QPushButton::clicked, this, &App::toggle);
     _connect_btn->installEventFilter(new SingleClicks(_connect_btn));
-    row->addWidget(_connect_btn, 0, Qt::AlignVCenter);
+    // As wide as its widest words, so turning into Cancel moves nothing beside it.
+    steady_width(_connect_btn, {QStringLiteral("Connect"), QStringLiteral("Disconnect"),
+                                QStringLiteral("Cancel")});
+    ctrl->addWidget(_connect_btn, 0, Qt::AlignVCenter);
     _set_connect_button(false);
+    ctrl->addSpacing(8);
+
+    // Where a user in trouble looks first.
+    _help_btn = new QToolButton(bar);
+    _help_btn->setObjectName(QStringLiteral("help"));
+    _help_btn->setText(QStringLiteral("Help"));
+    _help_btn->setAccessibleName(QStringLiteral("Help"));
+    _help_btn->setToolTip(QStringLiteral("The support report and the message history (F1)"));
+    _help_btn->setFocusPolicy(Qt::StrongFocus);
+    _help_btn->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(_help_btn);
+    menu->setObjectName(QStringLiteral("help_menu"));
+    auto* report = menu->addAction(QStringLiteral("Save a support report…"));
+    report->setObjectName(QStringLiteral("help_report"));
+    connect(report, &QAction::triggered, this, &App::save_support_report);
+    auto* history = menu->addAction(QStringLiteral("Message history"));
+    connect(history, &QAction::triggered, this, [this] { _toast->show_history(); });
+    _help_btn->setMenu(menu);
+    ctrl->addWidget(_help_btn, 0, Qt::AlignVCenter);
+    bar->installEventFilter(new TwoLines(bar, row, ctrl));
     return bar;
 }
 
@@ -285,6 +363,8 @@ void App::_build_shortcuts() {
     }
     auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save_key, &QShortcut::activated, this, [this] { save(false); });
+    auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help_key, &QShortcut::activated, _help_btn, &QToolButton::showMenu);
     auto* rescan_key = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(rescan_key, &QShortcut::activated, this, [this] {
         if (!_link.is_open() && !_attempt)

@@ -1,9 +1,13 @@
-// A one-line label that cuts what does not fit with "…" and keeps the whole
-// text in its tooltip, instead of clipping it mid-word at the window's edge.
+// A one-line label, and a drop-down, that cut what does not fit with "…"
+// and keep the whole text in a tooltip, instead of clipping it mid-word at
+// the window's edge.
 #pragma once
 
+#include <QComboBox>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace app {
 
@@ -35,6 +39,25 @@ private:
     void _fit() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, width())); }
 
     QString _full;
+};
+
+// The chosen entry is cut with "…" where the box is narrower than it; the
+// list that drops down shows every entry whole.
+class ElidedCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, field.width());
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
 };
 
 } // namespace app

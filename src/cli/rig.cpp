@@ -51,11 +51,7 @@ int backup(Context& c) {
         out_json({{"file", s(file.absoluteFilePath())}, {"preset", preset.as_json()}});
         return DONE;
     }
-    const int extra = int(preset.axes.size() + preset.signals.size()) + (preset.leds > 0 ? 1 : 0);
-    QString what = QStringLiteral("%1 parts").arg(preset.parts.size());
-    if (extra > 0)
-        what += QStringLiteral(" and %1 on the connector").arg(extra);
-    out(QStringLiteral("Saved %1 to %2.").arg(what, file.fileName()));
+    out(QStringLiteral("Saved %1 to %2.").arg(presets::contents_said(preset), file.fileName()));
     return DONE;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -317,6 +318,13 @@ Axis Axis::parse(const Row& row) {
 
 bool Axis::fitted() const {
     return !shape.isEmpty() && shape != QLatin1String("off");
+}
+
+double along(const Axis& a) {
+    const double span = double(a.max_mv) - a.min_mv;
+    if (span == 0)
+        return 0;
+    return std::clamp((a.now_mv - a.min_mv) / span, 0.0, 1.0) * 100.0;
 }
 
 Switch Switch::parse(const Row& row) {

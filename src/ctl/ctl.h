@@ -189,6 +189,11 @@ struct Axis {
     bool fitted() const;
 };
 
+// Where a control sits on its travel between its taken ends, in percent (0
+// to 100). The span is signed, so a potentiometer wired in reverse reads like
+// any other.
+double along(const Axis& axis);
+
 struct Switch {
     QString name;
     bool on = false;

@@ -43,6 +43,12 @@ struct Alive {
 
 } // namespace
 
+QStringList stage_names() {
+    return {QStringLiteral("Save the rig"), QStringLiteral("Restart into the updater"),
+            QStringLiteral("Copy the package"), QStringLiteral("The board writes it"),
+            QStringLiteral("Connect again")};
+}
+
 QString back_message(const std::optional<QString>& before, const QString& after) {
     if (!before || before->isEmpty())
         return QStringLiteral("The board is back on %1.").arg(after);
@@ -107,6 +113,10 @@ void Sequence::_steps(const QString& text) const {
     if (_hooks.steps)
         _hooks.steps(text);
 }
+void Sequence::_stage(int stage) const {
+    if (_hooks.stage)
+        _hooks.stage(stage);
+}
 void Sequence::_changed() const {
     if (_hooks.changed)
         _hooks.changed();
@@ -154,6 +164,7 @@ bool Sequence::connected(const QString& image, const QString& serial, const QStr
              MUTED);
         _watch = WATCH_PORT; // on the same clock as before
         _changed();
+        _stage(3);
         const Alive self{this, _life};
         // Let go from the event loop, not from inside the owner's connect.
         QMetaObject::invokeMethod(
@@ -178,6 +189,7 @@ bool Sequence::connected(const QString& image, const QString& serial, const QStr
         _coming_back = false;
         // The steps led here; what they said is over now.
         _steps(QString());
+        _stage(-1);
         _say(back_message(_before, image), back_kind(_before, image));
         _compare_rig();
     }
@@ -250,6 +262,7 @@ void Sequence::run_update() {
 // rig goes into a preset file first, on the worker like every board request.
 void Sequence::_back_up_then_ask() {
     _asking = true;
+    _stage(0);
     _backup_path.reset();
     _backup_rig.reset();
     _changed();
@@ -286,6 +299,7 @@ void Sequence::_back_up_then_ask() {
             }
             self->_asking = false;
             self->_changed();
+            self->_stage(-1);
             self->_say(QStringLiteral("The update did not start: the rig could not be saved "
                                       "first (%1).")
                            .arg(why),
@@ -295,6 +309,7 @@ void Sequence::_back_up_then_ask() {
 
 void Sequence::_ask_dfu() {
     _asking = true;
+    _stage(1);
     _changed();
     vlink::Fail report = _hooks.fail_report ? _hooks.fail_report() : vlink::Fail();
     if (!report)
@@ -310,6 +325,7 @@ void Sequence::_ask_dfu() {
                        self->_asking = false;
                        self->_changed();
                        if (!reply.ok) {
+                           self->_stage(-1);
                            const QString reason = reply.error().value_or(QString());
                            self->_say(QStringLiteral("The board refused: %1")
                                           .arg(reason.isEmpty() ? QStringLiteral("?") : reason),
@@ -327,6 +343,7 @@ void Sequence::_ask_dfu() {
                            return;
                        self->_asking = false;
                        self->_changed();
+                       self->_stage(-1);
                        report(e);
                    });
 }
@@ -387,6 +404,7 @@ void Sequence::_poll_drive() {
         return;
     }
     if (_expired()) {
+        _stage(-1);
         _state(std::nullopt, QStringLiteral("no updater drive"));
         _steps(QStringLiteral(
             "No updater drive appeared. Some machines need the board unplugged and plugged back in "
@@ -417,10 +435,12 @@ void Sequence::copy_now() {
 void Sequence::_copy() {
     const auto drive = find();
     if (!_path) {
+        _stage(-1);
         _say(NO_PACKAGE, WARN);
         return;
     }
     if (!drive) {
+        _stage(-1);
         _say(QStringLiteral("The updater drive is not mounted."), WARN);
         return;
     }
@@ -428,6 +448,7 @@ void Sequence::_copy() {
     const QString name = QFileInfo(from).fileName();
     const QString to = QDir(*drive).filePath(name);
     if (same_file(from, to)) {
+        _stage(-1);
         _say(QStringLiteral("%1 is already on the updater drive — there is nothing to copy. If the "
                             "board did not restart, INFO.TXT on the drive says why.")
                  .arg(name),
@@ -435,6 +456,7 @@ void Sequence::_copy() {
         _changed();
         return;
     }
+    _stage(2);
     _state(std::nullopt, QStringLiteral("copying"));
     _steps(QStringLiteral("Copying %1 onto %2.").arg(name, native(*drive)));
     _copying = true;
@@ -467,6 +489,7 @@ void Sequence::_copy() {
             self->_steps(QStringLiteral("Copied. The board checks the signature, writes it and "
                                         "restarts on its own. Waiting for it to come back."));
             self->_say(QStringLiteral("Copied. Waiting for the board to come back."), GOOD);
+            self->_stage(3);
             self->_wait_for_port();
         },
         [self, ended](const std::exception& e) {
@@ -475,6 +498,7 @@ void Sequence::_copy() {
             ended();
             self->_changed();
             const QString why = first_line(QString::fromUtf8(e.what()));
+            self->_stage(-1);
             self->_state(WARN, QStringLiteral("copy interrupted"));
             self->_steps(QStringLiteral("The copy did not finish: %1. If the drive disappeared, "
                                         "the board took the file and restarted — wait for it and "
@@ -503,6 +527,7 @@ void Sequence::_poll_port() {
     if (!ours.isEmpty()) {
         _watch.clear();
         _changed();
+        _stage(4);
         _state(GOOD, QStringLiteral("board is back"));
         _steps(QStringLiteral("The board is back. Connecting."));
         _coming_back = true;
@@ -512,6 +537,7 @@ void Sequence::_poll_port() {
         return;
     }
     if (_expired()) {
+        _stage(-1);
         _state(std::nullopt, QStringLiteral("board has not come back"));
         _steps(QStringLiteral(
             "The board has not reappeared as a serial port. Give it a moment and press Rescan at "

@@ -35,6 +35,9 @@ inline constexpr int POLL_MS = 1500;
 // disconnect after an accepted `dfu`.
 inline constexpr int DFU_DISCONNECT_MS = 600;
 
+// The update's steps as the user is shown them, in order.
+QStringList stage_names();
+
 inline const QString WATCH_DRIVE = QStringLiteral("drive");
 inline const QString WATCH_PORT = QStringLiteral("port");
 
@@ -62,6 +65,9 @@ struct Hooks {
     std::function<void(const QString& text)> package;
     // A copy's progress in percent while it runs; -1 once it has ended.
     std::function<void(int percent)> copy_progress;
+    // Which of `stage_names()` the update is at; -1 once it has ended, for
+    // better or worse.
+    std::function<void(int stage)> stage;
     // What can be pressed may have changed (`can_update`, `can_copy`).
     std::function<void()> changed;
     // The question before the board is asked to restart; empty answers yes.
@@ -134,6 +140,7 @@ private:
     void _say(const QString& text, const QString& kind) const;
     void _state(const std::optional<QString>& dot, const QString& state) const;
     void _steps(const QString& text) const;
+    void _stage(int stage) const;
     void _changed() const;
     void _back_up_then_ask();
     void _ask_dfu();

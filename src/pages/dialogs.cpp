@@ -1,8 +1,11 @@
 #include "dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
 namespace pages {
 
@@ -37,6 +40,23 @@ int QtDialogs::choose(QWidget* parent, const QString& title, const QString& text
     box.exec();
     const int at = int(buttons.indexOf(box.clickedButton()));
     return at < 0 ? int(answers.size()) - 1 : at;
+}
+
+int QtDialogs::error_with(QWidget* parent, const QString& title, const QString& text,
+                          const QStringList& answers) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const auto& a : answers)
+        buttons.append(box.addButton(a, QMessageBox::ActionRole));
+    QPushButton* close = box.addButton(QMessageBox::Close);
+    box.setDefaultButton(close);
+    box.setEscapeButton(close);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+bool QtDialogs::show_in_folder(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 QString QtDialogs::open_file(QWidget* parent, const QString& title, const QString& dir,

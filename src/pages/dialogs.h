@@ -26,6 +26,18 @@ public:
         (void)text;
         return int(answers.size()) - 1;
     }
+    // An error box with buttons of its own besides Close, which is its default
+    // and what Escape does: the index in `answers` of the one pressed, or -1
+    // for Close. A seam without them shows the plain box.
+    virtual int error_with(QWidget* parent, const QString& title, const QString& text,
+                           const QStringList& answers) {
+        (void)answers;
+        error(parent, title, text);
+        return -1;
+    }
+    // Opens the folder that holds `path` in the system's file manager; false
+    // when nothing opened it.
+    virtual bool show_in_folder(const QString& path) = 0;
     // Empty when the user cancels.
     virtual QString open_file(QWidget* parent, const QString& title, const QString& dir,
                               const QString& filter) = 0;
@@ -43,6 +55,9 @@ public:
     bool ok_cancel(QWidget* parent, const QString& title, const QString& text) override;
     int choose(QWidget* parent, const QString& title, const QString& text,
                const QStringList& answers) override;
+    int error_with(QWidget* parent, const QString& title, const QString& text,
+                   const QStringList& answers) override;
+    bool show_in_folder(const QString& path) override;
     QString open_file(QWidget* parent, const QString& title, const QString& dir,
                       const QString& filter) override;
     QString save_file(QWidget* parent, const QString& title, const QString& dir,

@@ -70,6 +70,12 @@ public:
         (void)title;
         (void)mark;
     }
+    // A button beside the report just said, which runs `act` ("Show in
+    // folder"); gone with the next report.
+    virtual void offer(const QString& label, std::function<void()> act) {
+        (void)label;
+        (void)act;
+    }
 
     // Runs `job` on the worker; `done` gets its result on the window's
     // thread. Without `fail`, the first line of the error goes to the

@@ -534,6 +534,16 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
     return out;
 }
 
+QString contents_said(const Preset& preset) {
+    const qsizetype parts = preset.parts.size();
+    const qsizetype extra = preset.axes.size() + preset.signals.size() + (preset.leds > 0 ? 1 : 0);
+    QString what = QStringLiteral("%1 %2").arg(parts).arg(parts == 1 ? QStringLiteral("part")
+                                                                     : QStringLiteral("parts"));
+    if (extra > 0)
+        what += QStringLiteral(" and %1 on the connector").arg(extra);
+    return what;
+}
+
 QString Applied::all_set(const QString& label) const {
     const qsizetype n = done.size();
     return QStringLiteral("%1: %2 %3 set.  Save, then restart the board.")

@@ -169,6 +169,9 @@ Preset from_devices(const QList<ctl::Device>& devices, const QString& name, cons
                     const QList<ctl::Axis>& axes = {}, const QList<ctl::Group>& groups = {},
                     const QList<ctl::Servo>& servos = {}, int leds = -1);
 
+// What a saved preset holds, in words: "1 part", "3 parts and 2 on the connector".
+QString contents_said(const Preset& preset);
+
 // The account of one apply, in the window's words.
 struct Applied {
     QStringList done;    // one line per item the board accepted, in order sent

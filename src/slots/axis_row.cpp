@@ -23,20 +23,13 @@ const QString STICK = QStringLiteral("stick");
 
 } // namespace
 
-double along(const ctl::Axis& a) {
-    const double span = double(a.max_mv) - a.min_mv;
-    if (span == 0)
-        return 0;
-    return std::clamp((a.now_mv - a.min_mv) / span, 0.0, 1.0) * 100.0;
-}
-
 bool uncalibrated(const ctl::Axis& a) {
     return a.min_mv == 0 && a.max_mv == 5000;
 }
 
 QString reading(const ctl::Axis& a) {
     // Halves go to the even neighbour, the default rounding mode.
-    const auto pct = static_cast<long long>(std::nearbyint(along(a)));
+    const auto pct = static_cast<long long>(std::nearbyint(ctl::along(a)));
     QString s = QString::number(a.now_mv) + QStringLiteral(" mV  ·  ") +
                 QStringLiteral("%1").arg(pct, 3) + QStringLiteral("%      travel ") +
                 QString::number(a.min_mv) + QStringLiteral("…") + QString::number(a.max_mv) +
@@ -64,7 +57,7 @@ QString AxisBar::fill_role() const {
 }
 
 double AxisBar::marker_x() const {
-    return along(_axis) / 100.0 * (width() - dpi::px(3));
+    return ctl::along(_axis) / 100.0 * (width() - dpi::px(3));
 }
 
 std::optional<double> AxisBar::tick_x() const {

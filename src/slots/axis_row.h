@@ -20,9 +20,6 @@ namespace slots {
 
 class NumberBox;
 
-// Where a control sits on its travel, in percent (0 to 100). The span is
-// signed, so a potentiometer wired in reverse reads like any other.
-double along(const ctl::Axis& axis);
 // Still on the nominal 0 to 5 V travel every input starts with.
 bool uncalibrated(const ctl::Axis& axis);
 // The reading line under the bar.

@@ -85,7 +85,7 @@ QPushButton:hover, QToolButton:hover { background: {border}; border-color: {bord
 QPushButton:focus, QToolButton:focus { border-color: {accent}; }
 QPushButton:disabled, QToolButton:disabled { background: {panel}; color: {muted}; border-color: {panel}; }
 
-QPushButton[role="Accent"] { background: {accent}; color: #ffffff; border-color: {accent}; padding: {px:7} {px:14}; }
+QPushButton[role="Accent"] { background: {accent}; color: #ffffff; border-color: {accent}; }
 QPushButton[role="Accent"]:hover { background: {accent_dim}; border-color: {accent_dim}; }
 QPushButton[role="Accent"]:focus { border-color: {text}; }
 QPushButton[role="Accent"]:disabled { background: {raised}; color: {muted}; border-color: {raised}; }

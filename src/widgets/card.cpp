@@ -122,4 +122,13 @@ QPlainTextEdit* mono_text(QWidget* parent, int lines) {
     return t;
 }
 
+void set_enabled_in_place(QWidget* w, bool enabled, QWidget* rest) {
+    if (!enabled && w->hasFocus()) {
+        QWidget* to = rest && rest->isEnabled() && rest->isVisible() ? rest : w->parentWidget();
+        if (to)
+            to->setFocus(Qt::OtherFocusReason);
+    }
+    w->setEnabled(enabled);
+}
+
 } // namespace widgets

@@ -61,15 +61,30 @@ Toast::Toast(QWidget* parent)
     _history_btn->setAccessibleDescription(
         QStringLiteral("Lists the messages of this run, newest first"));
     connect(_history_btn, &QToolButton::clicked, this, [this] { show_history(); });
+    auto* offer_btn = new QToolButton(this);
+    offer_btn->setAutoRaise(true);
+    _offer_btn = offer_btn;
+    _offer_btn->setObjectName(QStringLiteral("message_action"));
+    _offer_btn->setAccessibleName(QStringLiteral("Act on the message"));
+    _offer_btn->setFocusPolicy(Qt::TabFocus);
+    _offer_btn->hide();
+    connect(_offer_btn, &QToolButton::clicked, this, [this] {
+        // What it acts on belongs to the report beside it; a copy outlives a new report.
+        if (const auto act = _offered)
+            act();
+    });
     row->addWidget(_dot, 0, Qt::AlignVCenter);
     row->addSpacing(dpi::pad(9));
     row->addWidget(_label, 1);
+    row->addWidget(_offer_btn, 0, Qt::AlignVCenter);
     row->addSpacing(dpi::pad(9));
     row->addWidget(_history_btn, 0, Qt::AlignVCenter);
     setAccessibleName(QStringLiteral("Message line"));
 }
 
 void Toast::say(const QString& text, const QString& kind) {
+    _offered = {};
+    _offer_btn->hide();
     _text = text;
     _dot->set(kind);
     _history.append({_clock(), kind, text});
@@ -78,6 +93,14 @@ void Toast::say(const QString& text, const QString& kind) {
     _fit();
     if (_panel && _panel->isVisible())
         _panel->fill(_history);
+}
+
+void Toast::offer(const QString& label, std::function<void()> act) {
+    _offered = std::move(act);
+    _offer_btn->setText(label);
+    _offer_btn->setAccessibleName(label);
+    // The history button stays where it is; the line gives up the room.
+    _offer_btn->show();
 }
 
 QString Toast::shown() const {

@@ -67,6 +67,9 @@ public:
 
     explicit Toast(QWidget* parent = nullptr);
     void say(const QString& text, const QString& kind = "muted");
+    // A button beside the report last said ("Show in folder"), gone with the next report.
+    void offer(const QString& label, std::function<void()> act);
+    QAbstractButton* offer_button() const { return _offer_btn; }
 
     // The whole text of the last report; `shown` is what fits on the line.
     QString text() const { return _text; }
@@ -93,6 +96,8 @@ private:
     Dot* _dot;
     QLabel* _label;
     QAbstractButton* _history_btn;
+    QAbstractButton* _offer_btn;
+    std::function<void()> _offered;
     QString _text;
     QList<Report> _history;
     std::function<QDateTime()> _clock;
@@ -266,6 +271,11 @@ QScrollArea* scroller_for(const QWidget* w);
 
 // A `PanelMuted` note wrapped at 560 design pixels; not placed.
 QLabel* hint(QWidget* parent, const QString& text);
+
+// Enables or disables `w`. A control disabled while it holds the keyboard
+// focus would pass it on to the next one, and a scroll area would scroll
+// there: the focus goes to `rest` (else `w`'s parent) instead, in place.
+void set_enabled_in_place(QWidget* w, bool enabled, QWidget* rest = nullptr);
 
 // A monospaced, unwrapped text area `lines` lines high; not placed.
 QPlainTextEdit* mono_text(QWidget* parent, int lines = 16);

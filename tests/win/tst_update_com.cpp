@@ -37,7 +37,7 @@ private Q_SLOTS:
         dialogs.file = firmware.filePath(packages.last());
         app::Seams seams;
         seams.dialogs = &dialogs;
-        seams.settings = vsettings::ToolSettings{};
+        seams.settings = std::make_shared<const vsettings::ToolSettings>();
         app::App w(seams);
         w.connect_board();
         QTRY_VERIFY_WITH_TIMEOUT(w.identity().has_value(), 10000);

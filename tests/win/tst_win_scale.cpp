@@ -24,7 +24,7 @@ private Q_SLOTS:
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = vsettings::ToolSettings{};
+        seams.settings = std::make_shared<const vsettings::ToolSettings>();
         app::App w(seams);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

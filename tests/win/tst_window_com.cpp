@@ -20,7 +20,7 @@ std::unique_ptr<app::App> window(FakeDialogs& dialogs, bool auto_connect = false
     seams.dialogs = &dialogs;
     vsettings::ToolSettings settings;
     settings.auto_connect = auto_connect;
-    seams.settings = settings;
+    seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
     return std::make_unique<app::App>(seams);
 }
 

@@ -34,10 +34,6 @@ PresetCard::PresetCard(QWidget* parent, DevicesPage& page)
     grid()->addWidget(_box, 0, 0, 1, 2, Qt::AlignLeft);
     connect(_box, &QComboBox::currentIndexChanged, this, [this] { _show_note(); });
 
-    _hint = slots::wrapped(body(), "PanelMuted", {}, 600);
-    _hint->setContentsMargins(0, dpi::pad(6), 0, 0);
-    grid()->addWidget(_hint, 1, 0, 1, 2);
-
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, dpi::pad(12), 0, 0);
     buttons->setSpacing(dpi::pad(8));
@@ -48,7 +44,13 @@ PresetCard::PresetCard(QWidget* parent, DevicesPage& page)
     for (auto* b : {_use, _load, _save})
         buttons->addWidget(b);
     buttons->addStretch(1);
-    grid()->addLayout(buttons, 2, 0, 1, 2);
+    grid()->addLayout(buttons, 1, 0, 1, 2);
+
+    // The preset's note goes under the buttons: shown on a pick, it moves
+    // nothing the pointer is about to press.
+    _hint = slots::wrapped(body(), "PanelMuted", {}, 600);
+    _hint->setContentsMargins(0, dpi::pad(10), 0, 0);
+    grid()->addWidget(_hint, 2, 0, 1, 2);
 
     connect(_use, &QPushButton::clicked, this, [this] { use(); });
     connect(_load, &QPushButton::clicked, this, [this] { load_file(); });
@@ -181,12 +183,9 @@ void PresetCard::save_rig() {
         return;
     }
     _add(preset, false);
-    const int extra =
-        static_cast<int>(preset.axes.size() + preset.signals.size()) + (preset.leds > 0 ? 1 : 0);
-    QString what = QStringLiteral("%1 parts").arg(preset.parts.size());
-    if (extra > 0)
-        what += QStringLiteral(" and %1 on the connector").arg(extra);
-    _page.say(QStringLiteral("Saved %1 to %2.").arg(what, file.fileName()), QStringLiteral("good"));
+    _page.say(
+        QStringLiteral("Saved %1 to %2.").arg(presets::contents_said(preset), file.fileName()),
+        QStringLiteral("good"));
 }
 
 } // namespace pages

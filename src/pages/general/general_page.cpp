@@ -4,14 +4,15 @@
 #include "theme.h"
 #include "widgets.h"
 
-#include <algorithm>
-
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace pages {
 
@@ -135,8 +136,12 @@ void GeneralPage::on_disconnect() {
         f->at = -1;
         f->stale = false;
     }
+    _axes.clear();
     _supply->blank();
     _inputs->blank();
+    // A travel belongs to the pedal of that connection.
+    for (const auto& key : {QStringLiteral("adc1"), QStringLiteral("adc2")})
+        _inputs->set(key, DASH, MUTED, QStringLiteral("mV"));
     _running->blank();
     _buses->blank();
     _note->clear();
@@ -147,9 +152,39 @@ void GeneralPage::on_shown() {
     // Two callers (the rail and a completed connect): a running poll is left alone.
     if (_poll == Poll::stopped) {
         _shown_at = _now();
+        _read_axes();
         _tick();
     }
     _arm_fresh();
+}
+
+void GeneralPage::_read_axes() {
+    if (!link().is_open() || link().console_holds())
+        return;
+    const quint64 gen = _generation;
+    QPointer<GeneralPage> self(this);
+    auto* lk = &link();
+    // Without them the inputs read in millivolts alone, as before; nothing to say.
+    call([lk] { return ctl::rows_as<ctl::Axis>(lk->demand(ctl::verb::AXIS_LIST).rows); },
+         [self, gen](const QList<ctl::Axis>& axes) {
+             if (self && gen == self->_generation)
+                 self->_axes = axes;
+         },
+         [](const std::exception&) {});
+}
+
+// Millivolts always; where a pedal or lever is fitted, also where it sits on its travel,
+// as My setup's bar shows it.
+void GeneralPage::_show_adc(const QString& key, int channel, int mv) {
+    for (ctl::Axis a : _axes) {
+        if (a.channel != channel || !a.fitted())
+            continue;
+        a.now_mv = mv;
+        const auto pct = static_cast<long long>(std::nearbyint(ctl::along(a)));
+        _inputs->set(key, QString::number(mv), MUTED, QStringLiteral("mV  ·  %1 %").arg(pct));
+        return;
+    }
+    _inputs->set(key, QString::number(mv), MUTED, QStringLiteral("mV"));
 }
 
 void GeneralPage::on_hidden() {
@@ -289,8 +324,8 @@ void GeneralPage::on_io(const ctl::Io& io) {
         _supply->set("ma", DASH, MUTED);
     else
         _supply->set("ma", QString::number(*io.ma), io.has(ctl::F_12V) ? GOOD : MUTED);
-    _inputs->set("adc1", QString::number(io.adc1_mv), MUTED);
-    _inputs->set("adc2", QString::number(io.adc2_mv), MUTED);
+    _show_adc(QStringLiteral("adc1"), 0, io.adc1_mv);
+    _show_adc(QStringLiteral("adc2"), 1, io.adc2_mv);
     _inputs->set("pwm1", QString::number(io.pwm1_us), MUTED);
     _inputs->set("pwm2", QString::number(io.pwm2_us), MUTED);
     _refreshed(_io);

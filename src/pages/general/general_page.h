@@ -83,6 +83,10 @@ private:
     void _tick();
     void _schedule();
     void _stop();
+    // The fitted analog inputs and their taken ends, read again at each showing: My setup
+    // may have calibrated them meanwhile.
+    void _read_axes();
+    void _show_adc(const QString& key, int channel, int mv);
 
     widgets::MetricGrid* _supply = nullptr;
     widgets::MetricGrid* _inputs = nullptr;
@@ -92,6 +96,7 @@ private:
 
     QTimer* _timer = nullptr;
     Poll _poll = Poll::stopped;
+    QList<ctl::Axis> _axes;
 
     Fresh _io{IO_STALE_MS};
     Fresh _status{STATUS_STALE_MS};

@@ -157,6 +157,29 @@ std::optional<Help> help_for(const QString& path) {
     return *it;
 }
 
+namespace {
+
+// A setting in a message, away from the card that gives its name a context:
+// the tool's title for it, else the board's whole path.
+QString title_of(const ctl::Setting& setting) {
+    const auto help = help_for(setting.path());
+    return help ? help->title : setting.path();
+}
+
+// What a value counts, for the settings the tool knows to be numbers of something.
+QString with_unit(const ctl::Setting& setting, const QString& value) {
+    static const QHash<QString, QString> units = {
+        {QStringLiteral("gearbox timeout"), QStringLiteral("s")}};
+    const QString unit = units.value(setting.path());
+    return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
+}
+
+} // namespace
+
+QString setting_said(const ctl::Setting& setting, const QString& value) {
+    return QStringLiteral("%1 = %2").arg(title_of(setting), with_unit(setting, value));
+}
+
 SettingRow::SettingRow(QWidget* parent, Page& page, const ctl::Setting& setting)
     : SettingRow(parent, page.app(), setting) {}
 
@@ -222,7 +245,7 @@ void SettingRow::_build() {
             const QString& v = _setting.choices.at(
                 std::clamp(pos, 0, static_cast<int>(_setting.choices.size()) - 1));
             _shown = v;
-            _slider_label->setText(v);
+            _slider_label->setText(with_unit(_setting, v));
             _describe(v);
         });
         break;
@@ -322,7 +345,7 @@ void SettingRow::_set_widget(const QString& value) {
             _slider->setValue(static_cast<int>(pos));
             _moving = false;
         }
-        _slider_label->setText(value);
+        _slider_label->setText(with_unit(_setting, value));
     } else if (_segment != nullptr) {
         _segment->set(value);
     } else if (_dropdown != nullptr) {
@@ -367,41 +390,43 @@ void SettingRow::_apply(const QString& value) {
     QPointer<SettingRow> self(this);
     Host* host = &_host;
     vlink::Link* lk = &_host.link();
-    const QString path = _setting.path();
+    const ctl::Setting setting = _setting;
     // A failure (no answer, link closed) goes to the window's report and the control keeps the
     // user's choice; the confirmed value stays, so a later refusal restores that. A line cut
     // off on its way may have set another value (a number cut short is still a number), so
     // then the setting is read again instead.
-    _host.call([lk, args] { return lk->request(ctl::verb::CFG_SET, args); },
-               [self, host, path, value](const ctl::Reply& reply) {
-                   if (!reply.ok) {
-                       if (self)
-                           self->_set_widget(self->_setting.value);
-                       host->say(QStringLiteral("%1: %2").arg(path, *reply.error()),
-                                 QStringLiteral("bad"));
-                       return;
-                   }
-                   const QString confirmed = reply.fields.isEmpty() ? value : reply.fields.first();
-                   if (self) {
-                       self->_setting.value = confirmed;
-                       self->_set_widget(confirmed);
-                   }
-                   host->changed(QStringLiteral("%1 = %2").arg(path, confirmed));
-                   host->say(QStringLiteral("%1 = %2  ·  save to keep it.").arg(path, confirmed),
-                             QStringLiteral("good"));
-               },
-               _host.fail_or_cut_off([self] {
-                   if (self)
-                       self->_read_again();
-               }));
+    _host.call(
+        [lk, args] { return lk->request(ctl::verb::CFG_SET, args); },
+        [self, host, setting, value](const ctl::Reply& reply) {
+            if (!reply.ok) {
+                if (self)
+                    self->_set_widget(self->_setting.value);
+                host->say(QStringLiteral("%1: %2").arg(title_of(setting), *reply.error()),
+                          QStringLiteral("bad"));
+                return;
+            }
+            const QString confirmed = reply.fields.isEmpty() ? value : reply.fields.first();
+            if (self) {
+                self->_setting.value = confirmed;
+                self->_set_widget(confirmed);
+            }
+            host->changed(setting_said(setting, confirmed));
+            host->say(
+                QStringLiteral("%1  ·  save to keep it.").arg(setting_said(setting, confirmed)),
+                QStringLiteral("good"));
+        },
+        _host.fail_or_cut_off([self] {
+            if (self)
+                self->_read_again();
+        }));
 }
 
 namespace {
 
-QString cut_off(const QString& path) {
+QString cut_off(const ctl::Setting& setting) {
     return QStringLiteral("The change to %1 was cut off on its way to the board, which may hold "
                           "part of it.")
-        .arg(path);
+        .arg(title_of(setting));
 }
 
 } // namespace
@@ -410,15 +435,15 @@ void SettingRow::_read_again() {
     QPointer<SettingRow> self(this);
     Host* host = &_host;
     vlink::Link* lk = &_host.link();
-    const QString path = _setting.path();
-    const QString before = _setting.value;
+    const ctl::Setting setting = _setting;
     _host.call(
         [lk] { return ctl::rows_as<ctl::Setting>(lk->demand(ctl::verb::CFG_LIST).rows); },
-        [self, host, path, before](const QList<ctl::Setting>& all) {
+        [self, host, setting](const QList<ctl::Setting>& all) {
+            const QString path = setting.path();
             const auto it = std::find_if(all.begin(), all.end(),
                                          [&](const ctl::Setting& s) { return s.path() == path; });
             if (it == all.end()) {
-                host->say(QStringLiteral("%1 The board no longer lists it.").arg(cut_off(path)),
+                host->say(QStringLiteral("%1 The board no longer lists it.").arg(cut_off(setting)),
                           QStringLiteral("bad"));
                 return;
             }
@@ -427,14 +452,15 @@ void SettingRow::_read_again() {
                 self->_set_widget(it->value);
             }
             // What the board holds now and no save has written is a change like any other.
-            if (it->value != before)
-                host->changed(QStringLiteral("%1 = %2").arg(path, it->value));
-            host->say(QStringLiteral("%1 Read again: %2 = %3.").arg(cut_off(path), path, it->value),
+            if (it->value != setting.value)
+                host->changed(setting_said(setting, it->value));
+            host->say(QStringLiteral("%1 Read again: %2.")
+                          .arg(cut_off(setting), setting_said(setting, it->value)),
                       QStringLiteral("bad"));
         },
-        [host, path](const std::exception& e) {
+        [host, setting](const std::exception& e) {
             host->say(QStringLiteral("%1 It could not be read again: %2")
-                          .arg(cut_off(path), first_line(QString::fromUtf8(e.what()))),
+                          .arg(cut_off(setting), first_line(QString::fromUtf8(e.what()))),
                       QStringLiteral("bad"));
         });
 }

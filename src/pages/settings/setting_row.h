@@ -43,6 +43,9 @@ struct Help {
     QList<QPair<QString, QString>> lines; // (value, what it does)
 };
 std::optional<Help> help_for(const QString& path);
+// A setting and a value in the words the page shows them: "Neutral delay = 10 s"; a setting
+// the tool has no words for goes by the board's path for it ("controls paddles = swap").
+QString setting_said(const ctl::Setting& setting, const QString& value);
 
 class SettingRow : public QFrame {
     Q_OBJECT

@@ -5,12 +5,17 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <utility>
 
 namespace pages {
@@ -18,6 +23,8 @@ namespace pages {
 namespace {
 
 const QString SHOW = QStringLiteral("Show service settings");
+// How long a place on the page waits for the rebuilt rows to reach it.
+constexpr int RESTORE_WAIT_MS = 1000;
 const QString HIDE = QStringLiteral("Hide service settings");
 
 // Puts widgets one under the other in a grid, each spanning its width, with a gap below.
@@ -66,6 +73,7 @@ GroupCopy group_copy(const QString& group) {
 
 void SettingsPage::build() {
     const auto scroll = widgets::scrollable(this);
+    _area = scroll.area;
     layout()->addWidget(scroll.area);
     _column = static_cast<QVBoxLayout*>(scroll.content->layout());
     _empty = new QLabel(scroll.content);
@@ -87,6 +95,7 @@ void SettingsPage::on_connect(const ctl::Identity&) {
 
 void SettingsPage::on_disconnect() {
     ++_generation;
+    _remember();
     _clear();
     _settings.clear();
     _unshown.reset();
@@ -176,6 +185,7 @@ void SettingsPage::_loaded(const QList<ctl::Setting>& all) {
         return;
     }
 
+    _remember();
     _clear();
     if (_settings.isEmpty()) {
         _empty->setText(QStringLiteral("This firmware has no settings of its own."));
@@ -211,6 +221,51 @@ void SettingsPage::_loaded(const QList<ctl::Setting>& all) {
     }
     if (!service.isEmpty())
         _build_service(service);
+    _restore();
+}
+
+void SettingsPage::_remember() {
+    if (!_area || _cards.isEmpty())
+        return;
+    Place place;
+    place.scroll = _area->verticalScrollBar()->value();
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* r = qobject_cast<SettingRow*>(w)) {
+            if (isAncestorOf(r))
+                place.focused = r->setting().path();
+            break;
+        }
+    _place = place;
+}
+
+void SettingsPage::_restore() {
+    if (!_place)
+        return;
+    const Place place = *std::exchange(_place, std::nullopt);
+    if (SettingRow* r = place.focused.isEmpty() ? nullptr : row(place.focused)) {
+        // The row's own control, as Tab would reach it.
+        for (auto* w : r->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+    }
+    // The scroll range grows as the new rows are laid out: the place is taken
+    // back once it is in range, or given up on after a moment.
+    QScrollBar* bar = _area->verticalScrollBar();
+    const int scroll = place.scroll;
+    if (bar->maximum() >= scroll) {
+        bar->setValue(scroll);
+        return;
+    }
+    auto wait = std::make_shared<QMetaObject::Connection>();
+    *wait = connect(bar, &QScrollBar::rangeChanged, this, [bar, scroll, wait](int, int max) {
+        if (max < scroll)
+            return;
+        bar->setValue(scroll);
+        QObject::disconnect(*wait);
+    });
+    QTimer::singleShot(RESTORE_WAIT_MS, this, [wait] { QObject::disconnect(*wait); });
 }
 
 void SettingsPage::_build_service(const QList<ctl::Setting>& service) {

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace widgets {
@@ -68,6 +69,16 @@ private:
     widgets::Card* _add_card(const QString& title, const QString& note);
     void _build_service(const QList<ctl::Setting>& service);
 
+    // Where the user was, kept across a reconnect (a restart, a cable
+    // wiggle): the rows are built anew, the place on the page is not lost.
+    struct Place {
+        int scroll = 0;
+        QString focused; // the path of the row that held the focus
+    };
+    void _remember();
+    void _restore();
+    std::optional<Place> _place;
+    QScrollArea* _area = nullptr;
     QWidget* _content = nullptr;
     QVBoxLayout* _column = nullptr;
     QLabel* _empty = nullptr;

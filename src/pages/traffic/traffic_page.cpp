@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -142,7 +143,7 @@ void TrafficPage::build() {
     connect(_pause, &QPushButton::toggled, this, &TrafficPage::_set_paused);
     connect(_clear, &QPushButton::clicked, this, &TrafficPage::_clear_all);
     connect(_save, &QPushButton::clicked, this, &TrafficPage::_save_text);
-    connect(_report, &QPushButton::clicked, this, &TrafficPage::_save_report);
+    connect(_report, &QPushButton::clicked, this, &TrafficPage::save_report);
     _show_health(link().traffic().snapshot(~std::uint64_t(0)));
 }
 
@@ -259,7 +260,7 @@ void TrafficPage::_save_text() {
         QStringLiteral("good"));
 }
 
-void TrafficPage::_save_report() {
+void TrafficPage::save_report() {
     const QString path = app().dialogs().save_file(
         this, QStringLiteral("Save a support report"), QStringLiteral("voren-support.json"),
         QStringLiteral("Support report (*.json)"), QStringLiteral("json"));
@@ -283,8 +284,15 @@ void TrafficPage::_save_report() {
     call(
         [link, in, path] { presets::write_report(presets::gather_report(*link, in), path, *link); },
         [this, path] {
-            say(QStringLiteral("Saved the support report to %1.").arg(path),
+            say(QStringLiteral("Saved the support report to %1.")
+                    .arg(QDir::toNativeSeparators(path)),
                 QStringLiteral("good"));
+            app().offer(QStringLiteral("Show in folder"), [this, path] {
+                if (!app().dialogs().show_in_folder(path))
+                    say(QStringLiteral("Could not open the folder of %1.")
+                            .arg(QDir::toNativeSeparators(path)),
+                        QStringLiteral("warn"));
+            });
         },
         [this](const std::exception& e) {
             say(QStringLiteral("The support report was not saved — %1")

@@ -44,6 +44,9 @@ public:
 
     // Reads what is new now (the timer's work).
     void read_now();
+    // Asks where, gathers the support report on the worker and writes it
+    // there; offers to show its folder once saved. The window's Help runs it too.
+    void save_report();
     // The rows shown, one line each, as "Save as text…" writes them.
     QString as_text() const;
 
@@ -54,7 +57,6 @@ private:
     void _set_paused(bool on);
     void _clear_all();
     void _save_text();
-    void _save_report();
     void _show_health(const vlink::TrafficSnapshot& snap);
 
     TrafficModel* _model = nullptr;

@@ -80,6 +80,11 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         _shown.copy = percent;
         _draw();
     };
+    hooks.stage = [this](int stage) {
+        _shown.stage = stage;
+        _draw();
+        _tell_top_bar();
+    };
     hooks.changed = [this] {
         _refresh_buttons();
         _tell_top_bar();
@@ -288,6 +293,19 @@ void UpdatePage::build() {
     run_row->addStretch(1);
     box2->addLayout(run_row);
     box2->addSpacing(dpi::pad(12));
+    // Where the whole update stands, step by step. Its room is kept while
+    // hidden, so nothing below jumps when an update starts or ends.
+    _stage_bar = new QProgressBar(second->body());
+    _stage_bar->setObjectName(QStringLiteral("update_progress"));
+    _stage_bar->setRange(0, int(firmware::stage_names().size()));
+    _stage_bar->setTextVisible(true);
+    _stage_bar->setMaximumWidth(dpi::px(520));
+    auto keep = _stage_bar->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    _stage_bar->setSizePolicy(keep);
+    _stage_bar->setVisible(false);
+    box2->addWidget(_stage_bar);
+    box2->addSpacing(dpi::pad(8));
     _steps = new widgets::Wrapped(second->body(), QStringLiteral("PanelMuted"), QString(),
                                   dpi::pad(700));
     _steps->setObjectName(QStringLiteral("update_steps"));
@@ -354,6 +372,23 @@ void UpdatePage::_draw() {
     _copy_progress->setVisible(_shown.copy >= 0);
     if (_shown.copy >= 0)
         _copy_progress->setValue(_shown.copy);
+    const QString stage = stage_text();
+    _stage_bar->setVisible(!stage.isEmpty());
+    if (!stage.isEmpty()) {
+        _stage_bar->setValue(_shown.stage);
+        _stage_bar->setFormat(stage);
+        _stage_bar->setAccessibleName(stage);
+    }
+}
+
+QString UpdatePage::stage_text() const {
+    const QStringList names = firmware::stage_names();
+    if (_shown.stage < 0 || _shown.stage >= names.size())
+        return {};
+    return QStringLiteral("Step %1 of %2: %3")
+        .arg(_shown.stage + 1)
+        .arg(names.size())
+        .arg(names.at(_shown.stage));
 }
 
 // ---------------------------------------------------------------- hooks
@@ -447,7 +482,10 @@ void UpdatePage::_relabel() {
 }
 
 void UpdatePage::_tell_top_bar() {
-    app().updating(_seq && _seq->busy() ? _shown.state : QString());
+    const QString stage = stage_text();
+    const QString said =
+        stage.isEmpty() ? _shown.state : stage + QStringLiteral(" — ") + _shown.state;
+    app().updating(_seq && _seq->busy() ? said : QString());
 }
 
 void UpdatePage::_show_standing() {
@@ -481,13 +519,13 @@ void UpdatePage::_release_note() {
     const int i = _list->currentIndex();
     if (i < 0 || i >= _releases.size()) {
         _note->clear();
-        _download_btn->setEnabled(!_downloading);
+        widgets::set_enabled_in_place(_download_btn, !_downloading, _list);
         return;
     }
     const auto& r = _releases.at(i);
     const auto why = firmware::refusal(_image().value_or(QString()), r);
     _note->setText(firmware::release_note(r, why));
-    _download_btn->setEnabled(!why && !_downloading);
+    widgets::set_enabled_in_place(_download_btn, !why && !_downloading, _list);
 }
 
 void UpdatePage::download() {
@@ -578,9 +616,9 @@ void UpdatePage::_refresh_buttons() {
         why = QStringLiteral("Connect a board first");
     else if (!_seq->busy() && _package_version && _image() == _package_version)
         why = QStringLiteral("The board already runs %1").arg(*_package_version);
-    _update_btn->setEnabled(why.isEmpty() && _seq->can_update());
+    widgets::set_enabled_in_place(_update_btn, why.isEmpty() && _seq->can_update());
     _update_btn->setToolTip(why);
-    _copy_btn->setEnabled(_seq->can_update() && mounted);
+    widgets::set_enabled_in_place(_copy_btn, _seq->can_update() && mounted);
 }
 
 // ---------------------------------------------------------------- the sequence

@@ -64,6 +64,8 @@ public:
     QString watch() const;
     QString state_text() const;
     QString steps_text() const;
+    // "Step {n} of {m}: {name}" while an update runs; else empty.
+    QString stage_text() const;
     QString dot_kind() const;
     QString drive_text() const;
     QString note_text() const;
@@ -103,6 +105,7 @@ private:
         QString drive;
         QString package;
         int copy = -1;
+        int stage = -1;
     };
     void _draw();
 
@@ -130,6 +133,7 @@ private:
     widgets::Dot* _dot = nullptr;
     QLabel* _state = nullptr;
     QProgressBar* _copy_progress = nullptr;
+    QProgressBar* _stage_bar = nullptr;
     QLabel* _steps = nullptr;
 
     QLabel* _drive_label = nullptr;

@@ -46,6 +46,19 @@ struct FakeDialogs : pages::Dialogs {
         const int at = int(answers.indexOf(answer));
         return at < 0 ? int(answers.size()) - 1 : at;
     }
+    // The buttons the last error box offered besides Close; `answer` picks among them.
+    QStringList error_offered;
+    int error_with(QWidget*, const QString& title, const QString& text,
+                   const QStringList& answers) override {
+        error_offered = answers;
+        record(QStringLiteral("error"), title, text);
+        return int(answers.indexOf(answer));
+    }
+    QStringList folders_shown; // the files whose folder was asked to be shown
+    bool show_in_folder(const QString& path) override {
+        folders_shown.append(path);
+        return true;
+    }
     QString open_file(QWidget*, const QString&, const QString&, const QString&) override {
         return file;
     }

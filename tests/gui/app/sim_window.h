@@ -39,7 +39,7 @@ struct SimWindow {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = settings;
+        seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
         seams.make_port = std::move(make_port);
         return std::make_unique<app::App>(seams);
     }

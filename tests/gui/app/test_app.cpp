@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -158,6 +161,39 @@ private Q_SLOTS:
         QCOMPARE(w->message(), QStringLiteral("/nonexistent/ttyVOREN is open in another program."));
         QCOMPARE(w->message_kind(), QStringLiteral("bad"));
         QVERIFY(!w->link().is_open());
+        QCOMPARE(dialogs.error_offered, QStringList{QStringLiteral("Save a support report…")});
+    }
+
+    // Help is where a user in trouble finds the support report: in the window's Help menu and
+    // in the box of a connect that failed. Once saved, its folder is a click away.
+    void the_support_report_is_offered_where_help_is_looked_for() {
+        QTemporaryDir tmp;
+        ports.list = {{QStringLiteral("/nonexistent/ttyVOREN"), QString(), true}};
+        open();
+        dialogs.answer = QStringLiteral("Save a support report…");
+        dialogs.file = tmp.filePath(QStringLiteral("from-the-box.json"));
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dialogs.file), 5000);
+        QTRY_COMPARE(w->message(), QStringLiteral("Saved the support report to %1.")
+                                       .arg(QDir::toNativeSeparators(dialogs.file)));
+        auto* show = w->findChild<QAbstractButton*>(QStringLiteral("message_action"));
+        QVERIFY(show->isVisibleTo(w.get()));
+        QCOMPARE(show->text(), QStringLiteral("Show in folder"));
+        QTest::mouseClick(show, Qt::LeftButton);
+        QCOMPARE(dialogs.folders_shown, QStringList{dialogs.file});
+
+        dialogs.file = tmp.filePath(QStringLiteral("from-help.json"));
+        auto* report = w->findChild<QAction*>(QStringLiteral("help_report"));
+        QVERIFY(report);
+        report->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(w->message(),
+                                  QStringLiteral("Saved the support report to %1.")
+                                      .arg(QDir::toNativeSeparators(dialogs.file)),
+                                  5000);
+        QVERIFY(show->isVisibleTo(w.get()));
+        // The next report takes the button away: it belonged to the one before.
+        w->say(QStringLiteral("something else"));
+        QVERIFY(!show->isVisibleTo(w.get()));
         QVERIFY(w->findChild<QPushButton*>(QStringLiteral("connect"))->isEnabled());
     }
 
@@ -325,6 +361,33 @@ private Q_SLOTS:
                  qPrintable(now->objectName()));
         QVERIFY2(w->front()->isAncestorOf(now) || now->accessibleName() == w->front()->title(),
                  qPrintable(now->objectName()));
+    }
+
+    // What changes its words or its look keeps its size, so the next click lands where the
+    // pointer is: Connect turning into Cancel and Disconnect, Save lighting up.
+    void controls_keep_their_place() {
+        sim->set_verb_delay_ms(QStringLiteral("hello"), 600);
+        open();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* connect = w->findChild<QPushButton*>(QStringLiteral("connect"));
+        auto* save = w->findChild<QPushButton*>(QStringLiteral("save"));
+        auto* history = w->findChild<QAbstractButton*>(QStringLiteral("history"));
+        auto* box = w->findChild<QComboBox*>(QStringLiteral("port_box"));
+        const auto where = [&] {
+            return QList<QRect>{connect->geometry(), save->geometry(), history->geometry(),
+                                box->geometry()};
+        };
+        const QList<QRect> before = where();
+        w->connect_board();
+        QCOMPARE(connect->text(), QStringLiteral("Cancel"));
+        QTest::qWait(50);
+        QCOMPARE(where(), before);
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        QCOMPARE(connect->text(), QStringLiteral("Disconnect"));
+        w->changed(QStringLiteral("a change"));
+        QTest::qWait(50);
+        QCOMPARE(where(), before);
     }
 
     void save_and_restart_disconnects() {

@@ -53,7 +53,7 @@ class TestFlow : public QObject, SimWindow {
                 [&] { return settings->row(QStringLiteral("led brightness")) != nullptr; }, 5000);
             if (settings->row(QStringLiteral("led brightness")))
                 settings->row(QStringLiteral("led brightness"))->send(QStringLiteral("high"));
-            return QStringLiteral("led brightness = high");
+            return QStringLiteral("Status light = high");
         }
         if (kind == QLatin1String("part")) {
             devices()->pick(QStringLiteral("knob"), QStringLiteral("3"), QStringLiteral("can1"));

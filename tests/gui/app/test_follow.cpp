@@ -87,7 +87,7 @@ class TestFollow : public QObject {
         seams.reconnect_wait_ms = wait_ms;
         vsettings::ToolSettings settings;
         settings.auto_connect = auto_connect;
-        seams.settings = settings;
+        seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
         w = std::make_unique<app::App>(seams);
     }
 

@@ -28,7 +28,7 @@ class TestShutdown : public QObject {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = vsettings::ToolSettings{};
+        seams.settings = std::make_shared<const vsettings::ToolSettings>();
         return std::make_unique<app::App>(seams);
     }
 

@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(bar.tick_x().has_value(), shape == "stick");
         if (a.min_mv == a.max_mv && shape == "stick")
             QCOMPARE(*bar.tick_x(), (bar.width() - 2) / 2.0); // an even span: the middle
-        QCOMPARE(bar.marker_x(), slots::along(a) / 100 * (bar.width() - 3));
+        QCOMPARE(bar.marker_x(), ctl::along(a) / 100 * (bar.width() - 3));
     }
 
     void pedal_hides_deadband_stick_shows_it() {

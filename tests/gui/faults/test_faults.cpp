@@ -51,7 +51,7 @@ class TestFaults : public QObject {
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = vsettings::ToolSettings{};
+        seams.settings = std::make_shared<const vsettings::ToolSettings>();
         auto w = std::make_unique<app::App>(seams);
         connect(w.get(), &app::App::said, this, [this](const QString& text, const QString& kind) {
             said.append({text, kind});

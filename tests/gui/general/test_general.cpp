@@ -403,6 +403,10 @@ private Q_SLOTS:
             s.analog[1].moving = false;
             s.analog[1].fixed_mv = 2345;
             s.pwm_us = {1100, 1900};
+            // A pedal on the first pin, its ends taken at 1000 and 3000 mV.
+            s.working.axes[0].shape = QStringLiteral("pedal");
+            s.working.axes[0].min_mv = 1000;
+            s.working.axes[0].max_mv = 3000;
         });
         open();
         connect_ok(*w);
@@ -410,6 +414,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(entry(p, "inputs:adc1"),
                                   (QPair<QString, QString>{"1234", "muted"}), 5000);
         QCOMPARE(entry(p, "inputs:adc2"), (QPair<QString, QString>{"2345", "muted"}));
+        // The fitted pedal also reads as travel between its ends; the bare pin does not.
+        QTRY_COMPARE_WITH_TIMEOUT(p->inputs()->metric("adc1")->unit()->text(),
+                                  QStringLiteral("mV  ·  12 %"), 5000);
+        QCOMPARE(p->inputs()->metric("adc2")->unit()->text(), QStringLiteral("mV"));
         QCOMPARE(entry(p, "inputs:pwm1"), (QPair<QString, QString>{"1100", "muted"}));
         QCOMPARE(entry(p, "inputs:pwm2"), (QPair<QString, QString>{"1900", "muted"}));
         QTRY_COMPARE_WITH_TIMEOUT(entry(p, "supply:ma").second, QStringLiteral("good"), 5000);
@@ -436,6 +444,7 @@ private Q_SLOTS:
             QCOMPARE(entry(p, where), (QPair<QString, QString>{"—", "muted"}));
         QCOMPARE(p->supply()->metric("ma")->unit()->text(), QStringLiteral("mA"));
         QCOMPARE(p->inputs()->metric("pwm1")->unit()->text(), QStringLiteral("µs"));
+        QCOMPARE(p->inputs()->metric("adc1")->unit()->text(), QStringLiteral("mV"));
         QCOMPARE(p->rail_note()->text(), QString());
     }
 

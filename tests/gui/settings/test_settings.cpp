@@ -8,10 +8,13 @@
 
 #include "../app/sim_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -185,7 +188,7 @@ private Q_SLOTS:
         QTest::mouseRelease(slider, Qt::LeftButton);
         QVERIFY(sent("cfg.set;led;brightness;medium"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            w->message(), QStringLiteral("led brightness = medium  ·  save to keep it."), 5000);
+            w->message(), QStringLiteral("Status light = medium  ·  save to keep it."), 5000);
         QCOMPARE(w->message_kind(), QStringLiteral("good"));
 
         // Moving shows the value under the handle and sends nothing...
@@ -199,7 +202,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(light->setting().value, QStringLiteral("high"), 5000);
         QCOMPARE(board_value("led", "brightness"), QStringLiteral("high"));
         QCOMPARE(slider->value(), 3);
-        QCOMPARE(w->message(), QStringLiteral("led brightness = high  ·  save to keep it."));
+        QCOMPARE(w->message(), QStringLiteral("Status light = high  ·  save to keep it."));
 
         const auto before = sim->received().size();
         QTest::keyPress(slider, Qt::Key_Left);
@@ -235,8 +238,8 @@ private Q_SLOTS:
         QCOMPARE(page->service_button()->text(), QStringLiteral("Hide service settings"));
 
         click(rev->segment(), "1.0");
-        QTRY_COMPARE_WITH_TIMEOUT(w->message(),
-                                  QStringLiteral("board rev: this unit is revision 1.1"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w->message(), QStringLiteral("Hardware revision: this unit is revision 1.1"), 5000);
         QCOMPARE(w->message_kind(), QStringLiteral("bad"));
         QCOMPARE(on_button(rev->segment()), QStringLiteral("auto"));
         QCOMPARE(rev->marked(), QStringLiteral("auto"));
@@ -267,7 +270,7 @@ private Q_SLOTS:
         SettingRow* sync = row("gearbox sync");
         click(sync->segment(), "all");
         QTRY_COMPARE_WITH_TIMEOUT(
-            w->message(), QStringLiteral("gearbox sync = neutral  ·  save to keep it."), 5000);
+            w->message(), QStringLiteral("Gear readout = neutral  ·  save to keep it."), 5000);
         QCOMPARE(sync->setting().value, QStringLiteral("neutral"));
         QCOMPARE(on_button(sync->segment()), QStringLiteral("neutral"));
         QCOMPARE(sync->marked(), QStringLiteral("neutral"));
@@ -305,15 +308,41 @@ private Q_SLOTS:
         row("gearbox timeout")->send(QStringLiteral("10"));
         QTRY_COMPARE_WITH_TIMEOUT(
             w->message(),
-            QStringLiteral("The change to gearbox timeout was cut off on its way to the board, "
-                           "which may hold part of it. Read again: gearbox timeout = 1."),
+            QStringLiteral("The change to Neutral delay was cut off on its way to the board, "
+                           "which may hold part of it. Read again: Neutral delay = 1 s."),
             10000);
         QCOMPARE(w->message_kind(), QStringLiteral("bad"));
         QCOMPARE(board_value("gearbox", "timeout"), QStringLiteral("1"));
         QCOMPARE(row("gearbox timeout")->setting().value, QStringLiteral("1"));
         QCOMPARE(row("gearbox timeout")->shown(), QStringLiteral("1"));
-        QVERIFY2(w->changes().contains(QStringLiteral("gearbox timeout = 1")),
+        QVERIFY2(w->changes().contains(QStringLiteral("Neutral delay = 1 s")),
                  qPrintable(w->changes().join(" | ")));
+    }
+
+    // A restart (or a cable wiggle) drops the board and builds the rows again once it is back:
+    // the page stays scrolled where it was and the focus on the row it was on.
+    void a_restart_keeps_the_place_on_the_page() {
+        open();
+        page = qobject_cast<SettingsPage*>(w->page(QStringLiteral("Settings")));
+        w->resize(1000, 660);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->select(QStringLiteral("Settings"));
+        connect_ok();
+        QTRY_VERIFY_WITH_TIMEOUT(row("gearbox sync") != nullptr, 5000);
+        auto* area = widgets::scroller_for(row("gearbox sync"));
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 100);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() - 20);
+        const int scrolled = area->verticalScrollBar()->value();
+        row("gearbox sync")->segment()->button(QStringLiteral("all"))->setFocus();
+
+        // What a restart does to the page: the board goes, and comes back.
+        w->disconnect_board();
+        connect_ok();
+        QTRY_VERIFY_WITH_TIMEOUT(row("gearbox sync") != nullptr, 5000);
+        QTRY_COMPARE(area->verticalScrollBar()->value(), scrolled);
+        QVERIFY(row("gearbox sync")->isAncestorOf(QApplication::focusWidget()));
     }
 
     void dropdown_and_values_off_the_list() {
@@ -325,7 +354,7 @@ private Q_SLOTS:
         loaded();
         SettingRow* timeout = row("gearbox timeout");
         QCOMPARE(timeout->slider()->value(), 0);
-        QCOMPARE(timeout->slider_label()->text(), QStringLiteral("7"));
+        QCOMPARE(timeout->slider_label()->text(), QStringLiteral("7 s"));
         SettingRow* sync = row("gearbox sync");
         QCOMPARE(on_button(sync->segment()), QString());
         QCOMPARE(sync->marked(), QString());

@@ -96,7 +96,7 @@ class TestUpdateCatalogue : public QObject {
         settings.catalogue_ca = authority;
         settings.drive_base = drive_base();
         settings.check_on_connect = hint;
-        seams.settings = settings;
+        seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
         auto w = std::make_unique<app::App>(seams);
         pages::UpdateSeams s;
         s.home = home();

@@ -101,7 +101,7 @@ class TestUpdatePage : public QObject {
         seams.ports = &ports;
         vsettings::ToolSettings settings;
         settings.catalogue = server->origin() + QStringLiteral("/api/firmware");
-        seams.settings = settings;
+        seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
         auto w = std::make_unique<app::App>(seams);
         pages::UpdateSeams s;
         s.home = home();
@@ -283,7 +283,7 @@ private Q_SLOTS:
         seams.ports = &ports;
         vsettings::ToolSettings settings;
         settings.catalogue = QStringLiteral("http://127.0.0.1:1/api/firmware");
-        seams.settings = settings;
+        seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
         app::App w(seams);
         page(w)->fetch_releases();
         QCOMPARE(w.message(), QStringLiteral("The catalogue must be an https:// address or a "
@@ -295,7 +295,8 @@ private Q_SLOTS:
         app::Seams seams;
         seams.dialogs = &dialogs;
         seams.ports = &ports;
-        seams.settings = vsettings::ToolSettings{}; // the placeholder host, which never resolves
+        seams.settings = std::make_shared<const vsettings::ToolSettings>(); // the placeholder host,
+                                                                            // which never resolves
         app::App w(seams);
         page(w)->fetch_releases();
         const QString host = QUrl(vsettings::DEFAULT_CATALOGUE).host();
@@ -493,6 +494,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w->link().is_open(), 3000);
         QCOMPARE(p->state_text(), QStringLiteral("restarting into the updater"));
         QCOMPARE(w->identity_line(), QStringLiteral("Updating the board"));
+        QCOMPARE(p->stage_text(), QStringLiteral("Step 2 of 5: Restart into the updater"));
+        QVERIFY(!w->findChild<QProgressBar*>(QStringLiteral("update_progress"))->isHidden());
         QVERIFY(!button(*w, "connect")->isVisibleTo(w.get()));
         // Nor does the gate of a page that needs the board offer it meanwhile.
         w->select(QStringLiteral("Settings"));
@@ -503,6 +506,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(p->watch(), QStringLiteral("port"), 10000);
         QCOMPARE(p->state_text(), QStringLiteral("copied — the board is verifying"));
         QCOMPARE(w->message(), QStringLiteral("Copied. Waiting for the board to come back."));
+        QCOMPARE(p->stage_text(), QStringLiteral("Step 4 of 5: The board writes it"));
 
         QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 15000);
         QCOMPARE(w->identity()->image, QStringLiteral("1.5.0"));
@@ -513,6 +517,8 @@ private Q_SLOTS:
         QVERIFY(w->port_list().first().ours);
         QCOMPARE(p->state_text(), QStringLiteral("ready"));
         QCOMPARE(p->steps_text(), QString());
+        QCOMPARE(p->stage_text(), QString());
+        QVERIFY(w->findChild<QProgressBar*>(QStringLiteral("update_progress"))->isHidden());
         QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.5.0"));
         QVERIFY(p->watch().isEmpty());
         QVERIFY(sim->updater_drive().isEmpty());

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     seams.ports = &ports;
     vsettings::ToolSettings settings;
     settings.catalogue = server->origin() + QStringLiteral("/api/firmware");
-    seams.settings = settings;
+    seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
     app::App w(seams);
     auto* page = static_cast<pages::UpdatePage*>(w.page(QStringLiteral("Update")));
     pages::UpdateSeams ps;

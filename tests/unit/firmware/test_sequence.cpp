@@ -24,6 +24,7 @@ class TestSequence : public QObject {
         QStringList states;
         QStringList packages;
         QList<int> progress;
+        QList<int> stages;
         QList<vport::PortInfo> ports;
         QList<vport::PortInfo> back;
         qint64 skew_ms = 0;
@@ -41,6 +42,7 @@ class TestSequence : public QObject {
             };
             hooks.package = [this](const QString& text) { packages.append(text); };
             hooks.copy_progress = [this](int percent) { progress.append(percent); };
+            hooks.stage = [this](int stage) { stages.append(stage); };
             hooks.scan_ports = [this] { return ports; };
             hooks.board_back = [this](const vport::PortInfo& p) { back.append(p); };
             seq = std::make_unique<firmware::Sequence>(link, worker, std::move(hooks));
@@ -124,6 +126,9 @@ private Q_SLOTS:
         QCOMPARE(rig.states.last(), QStringLiteral("board is back"));
         rig.seq->connected(QStringLiteral("2.0.0"));
         QCOMPARE(rig.said.last(), QStringLiteral("good Updated from 1.4.0 to 2.0.0."));
+        // Copy, the board writing, connecting again, and over: in that order, once each.
+        QCOMPARE(rig.stages, (QList<int>{2, 3, 4, -1}));
+        QCOMPARE(firmware::stage_names().value(2), QStringLiteral("Copy the package"));
         // Only the connection that ends an update says so.
         rig.seq->connected(QStringLiteral("2.0.0"));
         QCOMPARE(rig.said.last(), QStringLiteral("good Updated from 1.4.0 to 2.0.0."));
@@ -149,6 +154,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(rig.seq->watch().isEmpty(), 3000);
         QCOMPARE(rig.states.last(), QStringLiteral("board has not come back"));
         QCOMPARE(rig.said.last(), QStringLiteral("warn The board has not come back yet."));
+        QCOMPARE(rig.stages.last(), -1); // a wait given up on ends the steps too
         QVERIFY(rig.back.isEmpty());
         QVERIFY(rig.seq->can_copy());
     }

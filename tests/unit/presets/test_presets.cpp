@@ -35,6 +35,8 @@ private Q_SLOTS:
     void apply_account();
     void what_an_apply_says_went_wrong_data();
     void what_an_apply_says_went_wrong();
+    void counts_agree_with_their_nouns_data();
+    void counts_agree_with_their_nouns();
     void apply_stops_part_way_data();
     void apply_stops_part_way();
     void apply_on_the_simulated_board();
@@ -518,6 +520,34 @@ void TestPresets::what_an_apply_says_went_wrong() {
     QFETCH(QString, why);
     QVERIFY(!got.ok());
     QCOMPARE(got.why(), why);
+}
+
+// "1 part", never "1 parts": on a whole apply and on a saved rig.
+void TestPresets::counts_agree_with_their_nouns_data() {
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<int>("leds");
+    QTest::addColumn<QString>("all_set");
+    QTest::addColumn<QString>("contents");
+    QTest::newRow("none") << 0 << 12 << "Rig: 0 parts set.  Save, then restart the board."
+                          << "0 parts and 1 on the connector";
+    QTest::newRow("one") << 1 << -1 << "Rig: 1 part set.  Save, then restart the board."
+                         << "1 part";
+    QTest::newRow("two") << 2 << 0 << "Rig: 2 parts set.  Save, then restart the board."
+                         << "2 parts";
+}
+
+void TestPresets::counts_agree_with_their_nouns() {
+    QFETCH(int, parts);
+    QFETCH(int, leds);
+    Preset p;
+    presets::Applied got;
+    for (int i = 0; i < parts; ++i) {
+        p.parts.append({QStringLiteral("knob"), i + 1, QString(), QString()});
+        got.done.append(QStringLiteral("knob %1").arg(i + 1));
+    }
+    p.leds = leds;
+    QTEST(got.all_set(QStringLiteral("Rig")), "all_set");
+    QTEST(presets::contents_said(p), "contents");
 }
 
 void TestPresets::apply_stops_part_way_data() {
