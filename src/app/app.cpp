@@ -229,7 +229,9 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
         _port_picked = false;
     _port_box->setCurrentIndex(keep >= 0 ? keep : (found > 0 ? 0 : -1));
     _port_chosen();
-    if (!tell)
+    // During an update the board's port goes and comes as part of it: the
+    // update says where it stands, not the port count.
+    if (!tell || !_updating.isEmpty())
         return;
     if (found == 1)
         say(QStringLiteral("1 VOREN board found."), GOOD);

@@ -52,6 +52,11 @@ protected:
         QStylePainter p(this);
         QStyleOptionComboBox opt;
         initStyleOption(&opt);
+        // Nothing chosen shows the placeholder, as the plain box does.
+        if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+            opt.palette.setBrush(QPalette::ButtonText, opt.palette.placeholderText());
+            opt.currentText = placeholderText();
+        }
         p.drawComplexControl(QStyle::CC_ComboBox, opt);
         const QRect field =
             style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);

@@ -84,6 +84,7 @@ QPushButton, QToolButton {
 QPushButton:hover, QToolButton:hover { background: {border}; border-color: {border}; }
 QPushButton:focus, QToolButton:focus { border-color: {accent}; }
 QPushButton:disabled, QToolButton:disabled { background: {panel}; color: {muted}; border-color: {panel}; }
+QToolButton::menu-indicator { image: none; width: 0px; }
 
 QPushButton[role="Accent"] { background: {accent}; color: #ffffff; border-color: {accent}; }
 QPushButton[role="Accent"]:hover { background: {accent_dim}; border-color: {accent_dim}; }

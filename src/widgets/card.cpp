@@ -123,7 +123,9 @@ QPlainTextEdit* mono_text(QWidget* parent, int lines) {
 }
 
 void set_enabled_in_place(QWidget* w, bool enabled, QWidget* rest) {
-    if (!enabled && w->hasFocus()) {
+    // The window's focus widget, not only one with the focus now: a box just
+    // closed over the window gives the focus back to it a moment later.
+    if (!enabled && w->window() && w->window()->focusWidget() == w) {
         QWidget* to = rest && rest->isEnabled() && rest->isVisible() ? rest : w->parentWidget();
         if (to)
             to->setFocus(Qt::OtherFocusReason);

@@ -295,17 +295,25 @@ void UpdatePage::build() {
     box2->addSpacing(dpi::pad(12));
     // Where the whole update stands, step by step. Its room is kept while
     // hidden, so nothing below jumps when an update starts or ends.
-    _stage_bar = new QProgressBar(second->body());
+    _stage_box = new QWidget(second->body());
+    auto* stage_col = new QVBoxLayout(_stage_box);
+    stage_col->setContentsMargins(0, 0, 0, 0);
+    stage_col->setSpacing(dpi::pad(6));
+    _stage_label = plain(_stage_box, QStringLiteral("Panel"), QString());
+    _stage_label->setObjectName(QStringLiteral("update_stage"));
+    stage_col->addWidget(_stage_label);
+    _stage_bar = new QProgressBar(_stage_box);
     _stage_bar->setObjectName(QStringLiteral("update_progress"));
     _stage_bar->setRange(0, int(firmware::stage_names().size()));
-    _stage_bar->setTextVisible(true);
+    _stage_bar->setTextVisible(false);
     _stage_bar->setMaximumWidth(dpi::px(520));
-    auto keep = _stage_bar->sizePolicy();
+    stage_col->addWidget(_stage_bar);
+    auto keep = _stage_box->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
-    _stage_bar->setSizePolicy(keep);
-    _stage_bar->setVisible(false);
-    box2->addWidget(_stage_bar);
-    box2->addSpacing(dpi::pad(8));
+    _stage_box->setSizePolicy(keep);
+    _stage_box->setVisible(false);
+    box2->addWidget(_stage_box);
+    box2->addSpacing(dpi::pad(10));
     _steps = new widgets::Wrapped(second->body(), QStringLiteral("PanelMuted"), QString(),
                                   dpi::pad(700));
     _steps->setObjectName(QStringLiteral("update_steps"));
@@ -373,10 +381,10 @@ void UpdatePage::_draw() {
     if (_shown.copy >= 0)
         _copy_progress->setValue(_shown.copy);
     const QString stage = stage_text();
-    _stage_bar->setVisible(!stage.isEmpty());
+    _stage_box->setVisible(!stage.isEmpty());
     if (!stage.isEmpty()) {
+        _stage_label->setText(stage);
         _stage_bar->setValue(_shown.stage);
-        _stage_bar->setFormat(stage);
         _stage_bar->setAccessibleName(stage);
     }
 }
@@ -483,8 +491,7 @@ void UpdatePage::_relabel() {
 
 void UpdatePage::_tell_top_bar() {
     const QString stage = stage_text();
-    const QString said =
-        stage.isEmpty() ? _shown.state : stage + QStringLiteral(" — ") + _shown.state;
+    const QString said = stage.isEmpty() ? _shown.state : stage;
     app().updating(_seq && _seq->busy() ? said : QString());
 }
 

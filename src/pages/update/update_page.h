@@ -133,6 +133,8 @@ private:
     widgets::Dot* _dot = nullptr;
     QLabel* _state = nullptr;
     QProgressBar* _copy_progress = nullptr;
+    QWidget* _stage_box = nullptr;
+    QLabel* _stage_label = nullptr;
     QProgressBar* _stage_bar = nullptr;
     QLabel* _steps = nullptr;
 

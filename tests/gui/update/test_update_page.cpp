@@ -495,7 +495,7 @@ private Q_SLOTS:
         QCOMPARE(p->state_text(), QStringLiteral("restarting into the updater"));
         QCOMPARE(w->identity_line(), QStringLiteral("Updating the board"));
         QCOMPARE(p->stage_text(), QStringLiteral("Step 2 of 5: Restart into the updater"));
-        QVERIFY(!w->findChild<QProgressBar*>(QStringLiteral("update_progress"))->isHidden());
+        QVERIFY(w->findChild<QProgressBar*>(QStringLiteral("update_progress"))->isVisibleTo(p));
         QVERIFY(!button(*w, "connect")->isVisibleTo(w.get()));
         // Nor does the gate of a page that needs the board offer it meanwhile.
         w->select(QStringLiteral("Settings"));
@@ -518,7 +518,7 @@ private Q_SLOTS:
         QCOMPARE(p->state_text(), QStringLiteral("ready"));
         QCOMPARE(p->steps_text(), QString());
         QCOMPARE(p->stage_text(), QString());
-        QVERIFY(w->findChild<QProgressBar*>(QStringLiteral("update_progress"))->isHidden());
+        QVERIFY(!w->findChild<QProgressBar*>(QStringLiteral("update_progress"))->isVisibleTo(p));
         QCOMPARE(w->identity_line(), QStringLiteral("VOREN One 1.5.0"));
         QVERIFY(p->watch().isEmpty());
         QVERIFY(sim->updater_drive().isEmpty());
