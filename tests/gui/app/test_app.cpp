@@ -390,6 +390,24 @@ private Q_SLOTS:
         QCOMPARE(where(), before);
     }
 
+    // Too narrow for the board's line beside the port box, the header takes two lines: the
+    // controls go under the name, and come back beside it when there is room again.
+    void a_narrow_window_puts_the_header_on_two_lines() {
+        open();
+        w->resize(w->minimumSize());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* connect = w->findChild<QPushButton*>(QStringLiteral("connect"));
+        auto* sub = w->findChild<QLabel*>(QStringLiteral("ident_sub"));
+        const auto below = [&] {
+            return connect->mapTo(w.get(), QPoint()).y() >
+                   sub->mapTo(w.get(), QPoint()).y() + sub->height() / 2;
+        };
+        QTRY_VERIFY(below());
+        w->resize(1600, 900);
+        QTRY_VERIFY(!below());
+    }
+
     void save_and_restart_disconnects() {
         open();
         connect_ok(*w);
