@@ -288,7 +288,13 @@ void Link::open(const QString& device) {
     s->thread.start();
     if (!opened.get()) {
         s->thread.wait();
-        throw Busy(vport::refusal_text(device, s->open_fault));
+        // Who holds it is looked up here, on the caller's thread, which is
+        // never the window's; the lookup gives up within its budget.
+        const auto fault = s->open_fault;
+        throw Busy(vport::refusal_text(device, fault,
+                                       fault == vport::SerialPort::OpenFault::Held
+                                           ? vport::find_holder(device)
+                                           : std::nullopt));
     }
     {
         std::lock_guard g(_d->sm);

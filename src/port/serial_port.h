@@ -4,6 +4,8 @@
 // that opened the port.
 #pragma once
 
+#include "holder.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -63,8 +65,10 @@ Q_SIGNALS:
 
 std::unique_ptr<SerialPort> make_serial_port();
 
-// What the user is told when `device` cannot be opened for `fault`: who may
-// hold it and what to do, or how to be allowed to open it.
-QString refusal_text(const QString& device, SerialPort::OpenFault fault);
+// What the user is told when `device` cannot be opened for `fault`: who holds
+// it (the `holder` found, else who may) and what to do, or how to be allowed
+// to open it.
+QString refusal_text(const QString& device, SerialPort::OpenFault fault,
+                     const std::optional<Holder>& holder = std::nullopt);
 
 } // namespace vport

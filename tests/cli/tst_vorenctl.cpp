@@ -200,7 +200,9 @@ private Q_SLOTS:
             << L{} << L{};
         QTest::newRow("port held by another program")
             << "one held-by-link" << L{"info"} << 3 << L{}
-            << L{"vorenctl: {dev} is open in another program."} << L{} << L{};
+            << L{"vorenctl: {dev} is held by tst_vorenctl (process ",
+                 ") \u2014 close it there, or stop its connection to the board."}
+            << L{} << L{};
 
         // info: the greeting, and leaving without letting the rails go.
         QTest::newRow("info") << "one" << L{"info"} << 0

@@ -46,9 +46,7 @@ std::future<QString> write_later(Link& link, const QByteArray& bytes) {
 const QString NOT_ALLOWED =
     QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG dialout "
                    "$USER), then log out and back in.");
-const QString HELD = QStringLiteral(
-    " is open in another program.\n\nSimHub holds the port while its device is connected — stop it "
-    "there (or close SimHub) and try again.");
+const QString HELD_TAIL = QStringLiteral(" — close it there, or stop its connection to the board.");
 
 } // namespace
 
@@ -446,7 +444,12 @@ private Q_SLOTS:
             QSKIP(qPrintable(QStringLiteral("cannot switch to an unprivileged user: ") +
                              QString::fromLocal8Bit(p.readAllStandardError())));
         QCOMPARE(p.exitCode(), 1);
-        QCOMPARE(out, held ? pty.device() + HELD
+        // The holder is this test: named to an opener of the same user; to root's stand-in
+        // user, whose view of this process is closed, a program of another user.
+        const QString named =
+            root ? QStringLiteral("a program of another user")
+                 : QStringLiteral("tst_link (process %1)").arg(QCoreApplication::applicationPid());
+        QCOMPARE(out, held ? pty.device() + QStringLiteral(" is held by ") + named + HELD_TAIL
                            : QStringLiteral("You are not allowed to open ") + pty.device() +
                                  NOT_ALLOWED);
     }

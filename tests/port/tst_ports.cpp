@@ -2,11 +2,18 @@
 #include "native_ports.h"
 #include "ports.h"
 #include "read_guard.h"
+#include "serial_port.h"
 #ifdef Q_OS_WIN
 #include "win_settle.h"
 #endif
 
 #include <QtTest>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+#endif
 
 using vport::PortInfo;
 
@@ -187,6 +194,70 @@ private Q_SLOTS:
 #else
         QSKIP("the Windows port's wait");
 #endif
+    }
+
+    // A port another program holds names that program: found by the open files of the
+    // system's processes, by the device's real path or a link to it; nothing when nobody has it.
+    void the_program_that_holds_a_port_is_named() {
+#ifdef Q_OS_LINUX
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QString device = QString::fromLocal8Bit(::ptsname(master));
+        QVERIFY(!vport::find_holder(device).has_value());
+
+        QProcess holder;
+        holder.setStandardInputFile(device);
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(holder.waitForStarted());
+        QTemporaryDir tmp;
+        const QString link = tmp.filePath(QStringLiteral("by-id-voren"));
+        QVERIFY(QFile::link(device, link));
+        for (const QString& asked : {device, link}) {
+            const auto found = vport::find_holder(asked);
+            QVERIFY2(found.has_value(), qPrintable(asked));
+            QCOMPARE(found->program, QStringLiteral("sleep"));
+            QCOMPARE(found->pid, holder.processId());
+        }
+        QCOMPARE(vport::refusal_text(QStringLiteral("/dev/ttyACM0"),
+                                     vport::SerialPort::OpenFault::Held,
+                                     vport::find_holder(device)),
+                 QStringLiteral("/dev/ttyACM0 is held by sleep (process %1) \u2014 close it there, "
+                                "or stop its connection to the board.")
+                     .arg(holder.processId()));
+        holder.kill();
+        holder.waitForFinished();
+        ::close(master);
+#else
+        QSKIP("the processes' open files are looked up on Linux");
+#endif
+    }
+
+    // Where the holder cannot be told, what may hold it is said as before; another user's
+    // program is said without the process, which could not be looked into.
+    void what_a_refused_open_says_data() {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("program"); // "-": no holder found
+        QTest::addColumn<QString>("starts");
+        QTest::newRow("held, holder unknown") << int(vport::SerialPort::OpenFault::Held) << "-"
+                                              << "COM7 is open in another program.";
+        QTest::newRow("held by another user")
+            << int(vport::SerialPort::OpenFault::Held) << ""
+            << "COM7 is held by a program of another user \u2014 close it there";
+        QTest::newRow("not allowed, whoever holds it")
+            << int(vport::SerialPort::OpenFault::NotAllowed) << "sleep"
+            << "You are not allowed to open COM7.";
+    }
+    void what_a_refused_open_says() {
+        QFETCH(int, fault);
+        QFETCH(QString, program);
+        QFETCH(QString, starts);
+        std::optional<vport::Holder> holder;
+        if (program != QLatin1String("-"))
+            holder = vport::Holder{program, 4242};
+        const QString text = vport::refusal_text(QStringLiteral("COM7"),
+                                                 vport::SerialPort::OpenFault(fault), holder);
+        QVERIFY2(text.startsWith(starts), qPrintable(text));
     }
 };
 

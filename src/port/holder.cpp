@@ -1,0 +1,85 @@
+#include "holder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vport {
+
+QString holder_said(const Holder& holder) {
+    if (holder.other_user())
+        return QStringLiteral("held by a program of another user");
+    return QStringLiteral("held by %1 (process %2)").arg(holder.program).arg(holder.pid);
+}
+
+#ifdef Q_OS_LINUX
+
+namespace {
+
+bool has_open(const QString& proc, const QString& target) {
+    const QDir fds(proc + QStringLiteral("/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot))
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+            return true;
+    return false;
+}
+
+QString program_of(const QString& proc) {
+    QFile comm(proc + QStringLiteral("/comm"));
+    if (comm.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(comm.readAll()).trimmed();
+    return {};
+}
+
+} // namespace
+
+std::optional<Holder> find_holder(const QString& device, int budget_ms) {
+    // A device is named by its links too (/dev/serial/by-id/…): the real path is what
+    // processes' open files point at.
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return std::nullopt;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 self = QCoreApplication::applicationPid();
+    // This program's own hold (a connection still letting go) is nobody else's.
+    if (has_open(QStringLiteral("/proc/self"), target))
+        return std::nullopt;
+    std::optional<Holder> hidden;
+    const QStringList pids =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        if (clock.elapsed() > budget_ms)
+            return std::nullopt;
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number || pid == self)
+            continue;
+        const QString proc = QStringLiteral("/proc/") + name;
+        if (!QDir(proc + QStringLiteral("/fd")).isReadable()) {
+            // Its files cannot be seen: only said when nobody visible holds the port.
+            if (!hidden)
+                hidden = Holder{QString(), pid};
+            continue;
+        }
+        if (has_open(proc, target)) {
+            const QString program = program_of(proc);
+            return Holder{program.isEmpty() ? QStringLiteral("process %1").arg(pid) : program, pid};
+        }
+    }
+    return hidden;
+}
+
+#else
+
+std::optional<Holder> find_holder(const QString& device, int budget_ms) {
+    (void)device;
+    (void)budget_ms;
+    return std::nullopt;
+}
+
+#endif
+
+} // namespace vport
