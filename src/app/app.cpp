@@ -341,12 +341,15 @@ void App::connect_board() {
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     _attempt = cancelled;
     _set_connect_button(false);
+    const bool board_port = std::any_of(_ports.cbegin(), _ports.cend(), [&](const auto& p) {
+        return p.ours && p.device == device;
+    });
     _worker->submit(
-        [lk, device, cancelled]() -> ConnectResult {
+        [lk, device, cancelled, board_port]() -> ConnectResult {
             // Cancelled while the port was opening: the window's close found
             // nothing to close yet, so the greeting closes it itself.
             const vlink::Greeting g =
-                vlink::greet(*lk, device, vlink::DEFAULT_TIMEOUT, cancelled.get());
+                vlink::greet(*lk, device, vlink::DEFAULT_TIMEOUT, cancelled.get(), board_port);
             return ConnectResult{g.identity, g.held};
         },
         [this, gen](const ConnectResult& r) {
@@ -551,10 +554,11 @@ void App::_lost_board(const QString& why) {
     const bool expected = restarting != 0 && restarting == _generation.load();
     if (expected)
         _follow->restart_asked();
+    const int unsaved = int(_changes.size());
     disconnect_board();
     // A board restarting because the user asked for it is not lost.
     if (!expected)
-        say(QStringLiteral("The board went away — %1").arg(why), BAD);
+        say(vlink::went_away_text(why, unsaved), BAD);
 }
 
 void App::_status_line(const ctl::Io& io, quint64 gen) {

@@ -5,6 +5,12 @@
 
 namespace cli {
 
+bool board_port(const QString& device) {
+    const auto ports = vport::scan_ports();
+    return std::any_of(ports.begin(), ports.end(),
+                       [&](const vport::PortInfo& p) { return p.ours && p.device == device; });
+}
+
 QString choose_port(const QString& port) {
     if (!port.isEmpty())
         return port;
@@ -41,7 +47,7 @@ Board::Board(const Context& context)
         _link.close();
     };
     try {
-        _greeting = vlink::greet(_link, _device, _timeout);
+        _greeting = vlink::greet(_link, _device, _timeout, nullptr, board_port(_device));
     } catch (const std::exception& e) {
         _link.on_closed = nullptr;
         _link.close();
@@ -70,7 +76,7 @@ void Board::expect_drop() {
 std::optional<QString> Board::lost() const {
     std::lock_guard g(_m);
     if (_lost && !_expect_drop)
-        return QStringLiteral("The board went away — %1").arg(*_lost);
+        return vlink::went_away_text(*_lost);
     return std::nullopt;
 }
 

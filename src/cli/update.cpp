@@ -348,7 +348,7 @@ void SequenceRun::on_copy_progress(int percent) {
 void SequenceRun::on_board_back(const vport::PortInfo& port) {
     vlink::Link& link = _target.link();
     try {
-        const vlink::Greeting g = vlink::greet(link, port.device, _c.timeout);
+        const vlink::Greeting g = vlink::greet(link, port.device, _c.timeout, nullptr, port.ours);
         // Set first: what the sequence says of the board back is not a failed step.
         _o.after = g.identity.image;
         // Another board is let go by the sequence, which waits on for this one.

@@ -457,7 +457,7 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
             // Recorded by the I/O thread, like everything in the record.
             if (auto now = _d->current())
                 now->queue(verb.toUtf8(), {}, Out::Timeout, seq);
-            throw LinkError(QStringLiteral("the board did not answer `%1`").arg(verb));
+            throw Silent(QStringLiteral("the board did not answer `%1`").arg(verb));
         }
         // The answer may be read before the write is told it finished.
         if (!deadline)

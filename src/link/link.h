@@ -45,6 +45,12 @@ public:
     using LinkError::LinkError;
 };
 
+// A request went unanswered within its time.
+class Silent : public LinkError {
+public:
+    using LinkError::LinkError;
+};
+
 // A request's line ran out of time after part of it had left. The board may
 // read that part as a line of its own (a value cut short is still a value),
 // so it may hold part of the change: whoever sent it reads the item again.

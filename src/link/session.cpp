@@ -1,16 +1,63 @@
 #include "session.h"
 
+#include <algorithm>
+
 namespace vlink {
 
+QString silence_text(const QString& device, bool board_port, bool heard) {
+    if (board_port)
+        return QStringLiteral("The VOREN board on %1 does not answer — unplug it and plug it in "
+                              "again; if it stays silent, start its updater (see Update).")
+            .arg(device);
+    if (!heard)
+        return QStringLiteral("Nothing on %1 answered as a VOREN board — is it the right port?")
+            .arg(device);
+    return {};
+}
+
+QString went_away_text(const QString& why, int unsaved) {
+    QString text = QStringLiteral("The board went away — unplugged, without power or restarting "
+                                  "(the system said: %1).")
+                       .arg(why.isEmpty() ? QStringLiteral("nothing") : why);
+    if (unsaved == 1)
+        text += QStringLiteral(" 1 change had not been saved on the board; if it lost power it "
+                               "is gone.");
+    else if (unsaved > 1)
+        text += QStringLiteral(" %1 changes had not been saved on the board; if it lost power "
+                               "they are gone.")
+                    .arg(unsaved);
+    return text;
+}
+
+namespace {
+
+// Whether anything at all came back from the port on this connection.
+bool heard_any(const Link& link) {
+    const TrafficSnapshot snap = link.traffic().snapshot();
+    if (snap.counters.dropped > 0)
+        return true;
+    return std::any_of(snap.entries.begin(), snap.entries.end(),
+                       [](const TrafficRecord& r) { return r.dir == Dir::In; });
+}
+
+} // namespace
+
 Greeting greet(Link& link, const QString& device, double timeout,
-               const std::atomic<bool>* cancelled) {
+               const std::atomic<bool>* cancelled, bool board_port) {
     link.open(device);
     if (cancelled && cancelled->load()) {
         link.close();
         throw LinkError("cancelled");
     }
     Greeting g;
-    g.identity = ctl::Identity::parse(link.demand(ctl::verb::HELLO, {}, timeout));
+    try {
+        g.identity = ctl::Identity::parse(link.demand(ctl::verb::HELLO, {}, timeout));
+    } catch (const Silent&) {
+        const QString said = silence_text(device, board_port, heard_any(link));
+        if (said.isEmpty())
+            throw;
+        throw Silent(said);
+    }
     try {
         link.demand(ctl::verb::PWR_SET, {"hold", "on"}, timeout);
     } catch (const std::exception&) {

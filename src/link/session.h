@@ -26,8 +26,19 @@ struct Greeting {
 // two rail steps never fail the greeting. Waits for the board: never on the
 // window's thread. When `cancelled` is set by the time the port is open, the
 // port is closed again and the greeting fails with "cancelled".
+// A `hello` that goes unanswered is told in the user's words: on a port whose
+// USB ids are a VOREN board's (`board_port`), a board that stays silent; on
+// another port that sent nothing back, nothing that is a VOREN board.
 Greeting greet(Link& link, const QString& device, double timeout = DEFAULT_TIMEOUT,
-               const std::atomic<bool>* cancelled = nullptr);
+               const std::atomic<bool>* cancelled = nullptr, bool board_port = false);
+
+// What a greeting that met silence says (see `greet`); `heard`: any line came
+// back from the port. Empty when the link's own text says it best.
+QString silence_text(const QString& device, bool board_port, bool heard);
+
+// A board lost while connected, in plain words with the system's own text;
+// `unsaved`: the changes not saved on it then.
+QString went_away_text(const QString& why, int unsaved = 0);
 
 // Leaves the board as quitting the window does: the port is taken back from
 // the service shell and closed, and the rails stay held. Never fails.

@@ -239,12 +239,37 @@ private Q_SLOTS:
         }
     }
 
+    // Silence at connect is told by what the tool knows: a VOREN board's port that stays
+    // silent, another port that sent nothing back, and one that sent lines but no answer.
+    void silent_board_cannot_connect_data() {
+        QTest::addColumn<bool>("ours");
+        QTest::addColumn<bool>("chatter");
+        QTest::addColumn<QString>("said"); // {dev}: the port
+        QTest::newRow("a VOREN board") << true << false
+                                       << "The VOREN board on {dev} does not answer — unplug it "
+                                          "and plug it in again; if it stays silent, start its "
+                                          "updater (see Update).";
+        QTest::newRow("another port, nothing back")
+            << false << false
+            << "Nothing on {dev} answered as a VOREN board — is it the right port?";
+        QTest::newRow("another port that sends lines")
+            << false << true << "the board did not answer `hello`";
+    }
     void silent_board_cannot_connect() {
+        QFETCH(bool, ours);
+        QFETCH(bool, chatter);
+        QFETCH(QString, said);
         sim->set_drop_replies(true);
+        ports.list = {{sim->device(), QStringLiteral("serial port"), ours}};
         open();
+        w->set_port_var(ports.list.first().label());
         w->connect_board();
+        if (chatter) {
+            QVERIFY(sim->wait_received([](const QString& l) { return l.contains(";hello"); }));
+            sim->send_raw("+++ modem ready\r\n");
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.isEmpty(), 6000);
-        QCOMPARE(w->message(), QStringLiteral("the board did not answer `hello`"));
+        QCOMPARE(w->message(), said.replace(QStringLiteral("{dev}"), sim->device()));
         QVERIFY(!w->identity().has_value());
         QVERIFY(w->gate_shown());
     }
@@ -252,9 +277,16 @@ private Q_SLOTS:
     void lost_board_reports_once() {
         open();
         connect_ok(*w);
+        w->changed(QStringLiteral("one"));
+        w->changed(QStringLiteral("two"));
         sim->vanish();
         QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
         QVERIFY(w->message().startsWith(QStringLiteral("The board went away — ")));
+        // What it cost is said with it.
+        QVERIFY2(
+            w->message().endsWith(QStringLiteral(
+                " 2 changes had not been saved on the board; if it lost power they are gone.")),
+            qPrintable(w->message()));
         QCOMPARE(w->message_kind(), QStringLiteral("bad"));
         QVERIFY(w->gate_shown());
         const QString first = w->message();
