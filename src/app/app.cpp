@@ -201,6 +201,10 @@ void App::refresh_ports() {
 
 void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     const QString previous = _chosen_device();
+    QString previous_serial;
+    for (const auto& p : _ports)
+        if (p.device == previous)
+            previous_serial = p.serial;
     _ports = scanned ? std::move(*scanned) : vport::scan_ports(*_port_source);
     _port_box->clear();
     for (const auto& p : _ports) {
@@ -221,7 +225,7 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     // nothing is chosen: a port that is not ours is the user's pick.
     int keep = -1;
     for (int i = 0; i < _ports.size(); ++i) {
-        if (!previous.isEmpty() && _ports.at(i).device == previous &&
+        if (!previous.isEmpty() && vport::same_board(_ports.at(i), previous, previous_serial) &&
             (_port_picked || _ports.at(i).ours))
             keep = i;
     }

@@ -98,6 +98,7 @@ void PortFollow::disconnected() {
     _why = Why::none;
     _end_wait();
     const QString back = std::exchange(_asked_device, QString());
+    _restart_serial = std::exchange(_asked_serial, QString());
     // What came and went while connected was not followed: catch up without
     // a word, so the message of the disconnect stays.
     const auto now = _app.scan_ports();
@@ -116,15 +117,19 @@ void PortFollow::disconnected() {
 
 void PortFollow::user_disconnected() {
     _asked_device.clear();
+    _asked_serial.clear();
     _end_wait();
 }
 
 void PortFollow::restart_asked() {
     _asked_device.clear();
+    _asked_serial.clear();
     const QString chosen = _app.port_var();
     for (const auto& p : _app.port_list()) {
-        if (!chosen.isEmpty() && p.label() == chosen)
+        if (!chosen.isEmpty() && p.label() == chosen) {
             _asked_device = p.device;
+            _asked_serial = p.serial;
+        }
     }
 }
 
@@ -148,8 +153,10 @@ void PortFollow::_look() {
     if (texts(now) != texts(_app.port_list()))
         _app.list_ports(!waiting(), now);
     if (waiting()) {
+        // The board that restarts may come back under another name (Windows
+        // renumbers a COM port on another socket): known by its serial first.
         for (const auto& p : now) {
-            if (p.device == _restart_device) {
+            if (vport::same_board(p, _restart_device, _restart_serial)) {
                 _connect_to(p, Why::reconnect);
                 return;
             }
@@ -191,6 +198,7 @@ void PortFollow::_give_up() {
 
 void PortFollow::_end_wait() {
     _restart_device.clear();
+    _restart_serial.clear();
     _deadline->stop();
 }
 

@@ -64,6 +64,8 @@ private:
     Why _why = Why::none;
     QString _asked_device;   // the board asked to restart, until it has gone
     QString _restart_device; // the board waited for, while waiting
+    QString _asked_serial;   // their USB serial numbers, when told
+    QString _restart_serial;
     QTimer* _deadline = nullptr;
 };
 

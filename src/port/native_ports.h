@@ -14,9 +14,15 @@ struct NativePort {
     QString description; // the system's name for it
     std::optional<int> usb_vid;
     std::optional<int> usb_pid;
+    QString serial; // the USB serial number; empty when not told
 };
 
 QList<NativePort> native_ports();
+
+// "USB\VID_0483&PID_5740\3A0039A5C2" → "3A0039A5C2": the last part of a USB
+// device's instance id, when it is the device's own serial number (Windows
+// makes one up with "&" in it for a device without).
+QString usb_serial_from_instance_id(const QString& id);
 
 // "USB\VID_0483&PID_5740&REV_0200" → 0x0483, 0x5740; either is absent when
 // the text does not carry it.

@@ -70,6 +70,7 @@ std::optional<PortInfo> read_announcement(const QString& path) {
     if (info.device.isEmpty() || !pid || !process_alive(*pid) || !QFileInfo::exists(info.device))
         return std::nullopt;
     info.ours = number("usb_vid") == USB_VID && number("usb_pid") == USB_PID;
+    info.serial = text("serial");
     return info;
 }
 
@@ -82,6 +83,7 @@ public:
             info.device = p.device;
             info.description = p.description;
             info.ours = p.usb_vid == USB_VID && p.usb_pid == USB_PID;
+            info.serial = p.serial;
             out.append(info);
         }
         for (const PortInfo& a : announced_ports()) {
@@ -95,6 +97,20 @@ public:
 };
 
 } // namespace
+
+bool same_board(const PortInfo& port, const QString& device, const QString& serial) {
+    if (!serial.isEmpty() && !port.serial.isEmpty())
+        return port.serial == serial;
+    return port.device == device;
+}
+
+QString usb_serial_from_instance_id(const QString& id) {
+    const QStringList parts = id.split(QLatin1Char('\\'));
+    if (parts.size() != 3 || parts.first().compare(QLatin1String("USB"), Qt::CaseInsensitive) != 0)
+        return {};
+    const QString last = parts.last();
+    return last.contains(QLatin1Char('&')) ? QString() : last;
+}
 
 UsbIds usb_ids_from_hardware_id(const QString& id) {
     // Windows writes the ids as four hex digits after "VID_" and "PID_",

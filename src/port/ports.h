@@ -15,11 +15,18 @@ struct PortInfo {
     QString device;
     QString description;
     bool ours = false;
+    // The USB serial number, when the system tells it: the same board keeps
+    // it when it comes back under another port name.
+    QString serial;
     QString text() const; // "{device}  —  {description}" (+ "  ★")
     // As the window's port box shows it: a board's name before its port
     // ("{description}  —  {device}"), any other port as `text`.
     QString label() const;
 };
+
+// Whether `port` is the board last seen on `device` with USB serial `serial`:
+// by the serial when both know one, else by the port's name.
+bool same_board(const PortInfo& port, const QString& device, const QString& serial);
 
 // Where ports come from; tests answer it so real ports of the test machine
 // do not leak in.

@@ -15,6 +15,7 @@ QList<NativePort> native_ports() {
             n.usb_vid = p.vendorIdentifier();
         if (p.hasProductIdentifier())
             n.usb_pid = p.productIdentifier();
+        n.serial = p.serialNumber();
         out.append(n);
     }
     return out;

@@ -58,6 +58,15 @@ QString port_name(HDEVINFO set, SP_DEVINFO_DATA* info) {
 constexpr GUID PORTS_CLASS = {
     0x4D36E978L, 0xE325, 0x11CE, {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}};
 
+// The device's instance id ("USB\\VID_…&PID_…\\{serial}"); empty when not told.
+QString instance_id(HDEVINFO set, SP_DEVINFO_DATA* info) {
+    wchar_t buf[512];
+    DWORD needed = 0;
+    if (!SetupDiGetDeviceInstanceIdW(set, info, buf, DWORD(std::size(buf)), &needed))
+        return {};
+    return QString::fromWCharArray(buf);
+}
+
 // Adds the present devices of `set` that have a port name and are not listed yet.
 void collect(HDEVINFO set, QList<NativePort>& out) {
     SP_DEVINFO_DATA info{};
@@ -79,6 +88,7 @@ void collect(HDEVINFO set, QList<NativePort>& out) {
         const UsbIds ids = usb_ids_from_hardware_id(property(set, &info, SPDRP_HARDWAREID));
         p.usb_vid = ids.vid;
         p.usb_pid = ids.pid;
+        p.serial = usb_serial_from_instance_id(instance_id(set, &info));
         out.append(p);
     }
 }

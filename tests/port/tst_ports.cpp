@@ -103,6 +103,36 @@ private Q_SLOTS:
         QCOMPARE(ids.pid.value_or(-1), pid);
     }
 
+    // A board's USB serial number, from the instance id Windows keeps for it; a made-up one
+    // (with "&" in it) is no serial.
+    void usb_serial_from_instance_id_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("a board") << "USB\\VID_0483&PID_5740\\3A0039A5C2"
+                                 << "3A0039A5C2";
+        QTest::newRow("no serial of its own") << "USB\\VID_0483&PID_5740\\5&2C8E7D4A&0&2"
+                                              << "";
+        QTest::newRow("not USB") << "ACPI\\PNP0501\\1"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void usb_serial_from_instance_id() {
+        QFETCH(QString, id);
+        QTEST(vport::usb_serial_from_instance_id(id), "serial");
+    }
+
+    // The board waited for is known by its serial when both sides know one, else by its port.
+    void the_same_board_by_serial_then_port() {
+        const PortInfo renamed{QStringLiteral("COM9"), QStringLiteral("VOREN One"), true,
+                               QStringLiteral("3A00")};
+        QVERIFY(vport::same_board(renamed, QStringLiteral("COM3"), QStringLiteral("3A00")));
+        QVERIFY(!vport::same_board(renamed, QStringLiteral("COM9"), QStringLiteral("77FF")));
+        const PortInfo untold{QStringLiteral("COM9"), QStringLiteral("serial"), false, QString()};
+        QVERIFY(vport::same_board(untold, QStringLiteral("COM9"), QStringLiteral("3A00")));
+        QVERIFY(!vport::same_board(untold, QStringLiteral("COM3"), QStringLiteral("3A00")));
+    }
+
     void labels() {
         const auto list = vport::scan_ports(
             FakePorts({port("COM4", false, QString()), port("COM7", true, "VOREN One")}));

@@ -332,6 +332,8 @@ void SimImpl::_announce() {
     j["description"] = "VOREN One (simulated)";
     j["usb_vid"] = 1155;
     j["usb_pid"] = 22336;
+    // A real board's USB serial number is its uid.
+    j["serial"] = state.identity.uid.toStdString();
     j["process"] = QCoreApplication::applicationPid();
     const QString path = dir + QLatin1Char('/') + opt.name + QStringLiteral(".json");
     QSaveFile f(path);

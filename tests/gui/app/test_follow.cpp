@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <vector>
 
@@ -193,6 +195,42 @@ private Q_SLOTS:
             [](const QString& l) { return l.endsWith(QStringLiteral(";hello")); }));
         QVERIFY(dialogs.boxes.isEmpty());
         QCOMPARE(count_starting(said, QStringLiteral("The board went away")), 0);
+    }
+
+    // Windows gives a board another COM number when it comes back on another socket: the
+    // board waited for after a restart is known by its USB serial number, not its port's name.
+    void a_board_back_under_another_name_is_the_same_board() {
+        auto& sim = board(1500);
+        open(nullptr);
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w->identity().has_value(), 5000);
+        const QString uid = w->identity()->uid;
+        QCOMPARE(w->port_list().first().serial, uid);
+
+        press("save_restart");
+        QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
+        // It comes back as another port, and the name it had is gone.
+        sim.set_announced(false);
+        QTemporaryDir tmp;
+        const QString renamed = tmp.filePath(QStringLiteral("ttyACM7"));
+        QVERIFY(QFile::link(sim.device(), renamed));
+        nlohmann::json j;
+        j["device"] = renamed.toStdString();
+        j["description"] = "VOREN One";
+        j["usb_vid"] = vport::USB_VID;
+        j["usb_pid"] = vport::USB_PID;
+        j["process"] = QCoreApplication::applicationPid();
+        j["serial"] = uid.toStdString();
+        QFile f(QDir(vport::announce_dir()).filePath(QStringLiteral("renamed.json")));
+        QVERIFY(QDir().mkpath(vport::announce_dir()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(j.dump()));
+        f.close();
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->message().startsWith(QStringLiteral("Reconnected to VOREN One 1.4.0")), 15000);
+        QCOMPARE(w->connected_device(), renamed);
+        QCOMPARE(w->identity()->uid, uid);
     }
 
     void board_that_stays_away_is_reported() {
