@@ -223,12 +223,9 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     // A port chosen by hand, or a board, stays chosen; one that was only
     // listed first gives way to a board that has come. Without a board
     // nothing is chosen: a port that is not ours is the user's pick.
-    int keep = -1;
-    for (int i = 0; i < _ports.size(); ++i) {
-        if (!previous.isEmpty() && vport::same_board(_ports.at(i), previous, previous_serial) &&
-            (_port_picked || _ports.at(i).ours))
-            keep = i;
-    }
+    int keep = previous.isEmpty() ? -1 : vport::find_board(_ports, previous, previous_serial);
+    if (keep >= 0 && !_port_picked && !_ports.at(keep).ours)
+        keep = -1;
     if (keep < 0)
         _port_picked = false;
     _port_box->setCurrentIndex(keep >= 0 ? keep : (found > 0 ? 0 : -1));

@@ -154,13 +154,10 @@ void PortFollow::_look() {
         _app.list_ports(!waiting(), now);
     if (waiting()) {
         // The board that restarts may come back under another name (Windows
-        // renumbers a COM port on another socket): known by its serial first.
-        for (const auto& p : now) {
-            if (vport::same_board(p, _restart_device, _restart_serial)) {
-                _connect_to(p, Why::reconnect);
-                return;
-            }
-        }
+        // renumbers a COM port on another socket): known by its serial too.
+        const int back = vport::find_board(now, _restart_device, _restart_serial);
+        if (back >= 0)
+            _connect_to(now.at(back), Why::reconnect);
         return;
     }
     if (!_auto)

@@ -98,10 +98,17 @@ public:
 
 } // namespace
 
-bool same_board(const PortInfo& port, const QString& device, const QString& serial) {
-    if (!serial.isEmpty() && !port.serial.isEmpty())
-        return port.serial == serial;
-    return port.device == device;
+int find_board(const QList<PortInfo>& ports, const QString& device, const QString& serial) {
+    for (int i = 0; i < ports.size(); ++i)
+        if (ports.at(i).device == device &&
+            (serial.isEmpty() || ports.at(i).serial.isEmpty() || ports.at(i).serial == serial))
+            return i;
+    if (serial.isEmpty())
+        return -1;
+    for (int i = 0; i < ports.size(); ++i)
+        if (ports.at(i).serial == serial)
+            return i;
+    return -1;
 }
 
 QString usb_serial_from_instance_id(const QString& id) {

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace vport {
 
 // A board of ours says so with these USB ids.
@@ -12,6 +14,11 @@ inline constexpr int USB_VID = 1155;
 inline constexpr int USB_PID = 22336;
 
 struct PortInfo {
+    PortInfo() = default;
+    PortInfo(QString device_, QString description_, bool ours_ = false, QString serial_ = {})
+        : device(std::move(device_)), description(std::move(description_)), ours(ours_),
+          serial(std::move(serial_)) {}
+
     QString device;
     QString description;
     bool ours = false;
@@ -24,9 +31,10 @@ struct PortInfo {
     QString label() const;
 };
 
-// Whether `port` is the board last seen on `device` with USB serial `serial`:
-// by the serial when both know one, else by the port's name.
-bool same_board(const PortInfo& port, const QString& device, const QString& serial);
+// Where in `ports` the board last seen on `device` with USB serial `serial`
+// is now: on that port still, else on a port with that serial (Windows gives
+// a board another COM number on another socket); -1 when on neither.
+int find_board(const QList<PortInfo>& ports, const QString& device, const QString& serial);
 
 // Where ports come from; tests answer it so real ports of the test machine
 // do not leak in.

@@ -122,15 +122,31 @@ private Q_SLOTS:
         QTEST(vport::usb_serial_from_instance_id(id), "serial");
     }
 
-    // The board waited for is known by its serial when both sides know one, else by its port.
-    void the_same_board_by_serial_then_port() {
-        const PortInfo renamed{QStringLiteral("COM9"), QStringLiteral("VOREN One"), true,
-                               QStringLiteral("3A00")};
-        QVERIFY(vport::same_board(renamed, QStringLiteral("COM3"), QStringLiteral("3A00")));
-        QVERIFY(!vport::same_board(renamed, QStringLiteral("COM9"), QStringLiteral("77FF")));
-        const PortInfo untold{QStringLiteral("COM9"), QStringLiteral("serial"), false, QString()};
-        QVERIFY(vport::same_board(untold, QStringLiteral("COM9"), QStringLiteral("3A00")));
-        QVERIFY(!vport::same_board(untold, QStringLiteral("COM3"), QStringLiteral("3A00")));
+    // The board last seen is found on its port still, else by its serial under another name;
+    // another board now on its old port is not it.
+    void a_board_is_found_by_port_then_serial_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<int>("at");
+        QTest::newRow("on its port") << "COM3"
+                                     << "3A00" << 0;
+        QTest::newRow("renumbered") << "COM5"
+                                    << "77FF" << 1;
+        QTest::newRow("another board on its old port") << "COM3"
+                                                       << "77FF" << 1;
+        QTest::newRow("serial not told, by port") << "COM8"
+                                                  << "" << 2;
+        QTest::newRow("gone") << "COM5"
+                              << "0000" << -1;
+    }
+    void a_board_is_found_by_port_then_serial() {
+        QFETCH(QString, device);
+        QFETCH(QString, serial);
+        const QList<PortInfo> now{
+            {QStringLiteral("COM3"), QStringLiteral("VOREN One"), true, QStringLiteral("3A00")},
+            {QStringLiteral("COM9"), QStringLiteral("VOREN One"), true, QStringLiteral("77FF")},
+            {QStringLiteral("COM8"), QStringLiteral("serial"), false}};
+        QTEST(vport::find_board(now, device, serial), "at");
     }
 
     void labels() {

@@ -211,6 +211,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!w->identity().has_value(), 5000);
         // It comes back as another port, and the name it had is gone.
         sim.set_announced(false);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(sim.device()), 5000);
         QTemporaryDir tmp;
         const QString renamed = tmp.filePath(QStringLiteral("ttyACM7"));
         QVERIFY(QFile::link(sim.device(), renamed));
@@ -227,8 +228,9 @@ private Q_SLOTS:
         f.write(QByteArray::fromStdString(j.dump()));
         f.close();
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            w->message().startsWith(QStringLiteral("Reconnected to VOREN One 1.4.0")), 15000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            w->message().startsWith(QStringLiteral("Reconnected to VOREN One 1.4.0")),
+            qPrintable(w->message()), 15000);
         QCOMPARE(w->connected_device(), renamed);
         QCOMPARE(w->identity()->uid, uid);
     }

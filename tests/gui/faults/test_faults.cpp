@@ -204,7 +204,13 @@ private Q_SLOTS:
         QFETCH(QString, verb);
         QFETCH(int, delay_ms);
         QFETCH(bool, in_time);
-        const QString silent = QStringLiteral("the board did not answer `%1`").arg(verb);
+        // A VOREN board's port that stays silent at the greeting is said as such.
+        const QString silent =
+            verb == QLatin1String("hello")
+                ? QStringLiteral("The VOREN board on %1 does not answer — unplug it and plug it in "
+                                 "again; if it stays silent, start its updater (see Update).")
+                      .arg(sim->device())
+                : QStringLiteral("the board did not answer `%1`").arg(verb);
         sim->set_verb_delay_ms(verb, delay_ms);
         auto w = make_app();
         if (verb == QLatin1String("hello"))

@@ -617,6 +617,7 @@ void TestBoardSim::announcement_written_and_removed() {
     want["description"] = "VOREN One (simulated)";
     want["usb_vid"] = 1155;
     want["usb_pid"] = 22336;
+    want["serial"] = "0039A5C2-3431510B-20373541"; // a real board's USB serial is its uid
     want["process"] = QCoreApplication::applicationPid();
     QCOMPARE(QString::fromStdString(j.dump()), QString::fromStdString(want.dump()));
     QVERIFY(sim->device().startsWith(o.link_dir));
