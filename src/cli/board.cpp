@@ -47,7 +47,9 @@ Board::Board(const Context& context)
         _link.close();
     };
     try {
-        _greeting = vlink::greet(_link, _device, _timeout, nullptr, board_port(_device));
+        // A port chosen here is a board's already; only one named by --port is looked up.
+        const bool ours = context.port.isEmpty() || board_port(_device);
+        _greeting = vlink::greet(_link, _device, _timeout, nullptr, ours);
     } catch (const std::exception& e) {
         _link.on_closed = nullptr;
         _link.close();
