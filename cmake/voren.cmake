@@ -12,7 +12,7 @@ function(voren_add_test name)
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         LABELS "${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime/${name}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime/${name};XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/${name}/data")
     # Qt insists the runtime folder is private to its user.
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-runtime/${name})
     file(CHMOD ${CMAKE_BINARY_DIR}/test-runtime/${name}

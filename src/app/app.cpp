@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "board_memory.h"
 #include "console_page.h"
 #include "devices_page.h"
 #include "dpi.h"
@@ -123,6 +124,9 @@ App::App(Seams seams) : _seams(std::move(seams)), _link(_seams.make_port) {
     _show_changes();
     select(_pages.first()->title());
     say(QStringLiteral("Not connected."));
+    _memory_path =
+        _seams.board_memory.isEmpty() ? vsettings::board_memory_path() : _seams.board_memory;
+    _remembered = vsettings::last_board(_memory_path);
     refresh_ports();
     _follow =
         new PortFollow(*this, _seams.port_watch, _settings.auto_connect, _seams.reconnect_wait_ms);
@@ -226,6 +230,12 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     int keep = previous.isEmpty() ? -1 : vport::find_board(_ports, previous, previous_serial);
     if (keep >= 0 && !_port_picked && !_ports.at(keep).ours)
         keep = -1;
+    // Nothing chosen yet: the board used last time, under whatever name it has now.
+    if (previous.isEmpty() && !_remembered.isEmpty()) {
+        const int last = vport::find_board(_ports, {}, _remembered);
+        if (last >= 0 && _ports.at(last).ours)
+            keep = last;
+    }
     if (keep < 0)
         _port_picked = false;
     _port_box->setCurrentIndex(keep >= 0 ? keep : (found > 0 ? 0 : -1));
@@ -241,6 +251,17 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     else
         say(QStringLiteral("No VOREN board recognised — pick a port by hand if you know it."),
             WARN);
+}
+
+void App::_remember_board() {
+    const QString device = _chosen_device();
+    for (const auto& p : _ports) {
+        if (p.device != device || p.serial.isEmpty() || p.serial == _remembered)
+            continue;
+        _remembered = p.serial;
+        // Only a pick is lost when this fails: the board is still listed.
+        vsettings::remember_board(_memory_path, p.serial);
+    }
 }
 
 QString App::_chosen_device() const {
@@ -375,6 +396,7 @@ void App::_connected(const ConnectResult& r) {
     _port_box->setEnabled(false);
     _state_dot->set(GOOD);
     const auto& id = r.identity;
+    _remember_board();
     _ident_line->setText(QStringLiteral("%1 %2").arg(id.product, id.image));
     _ident_sub->set_full(QStringLiteral("hw %1 · %2 · %3").arg(id.hardware, id.firmware, id.uid));
     _copy_uid->setEnabled(true);

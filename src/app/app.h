@@ -62,6 +62,7 @@ struct Seams {
     std::shared_ptr<const vsettings::ToolSettings> settings;
     QString assets_dir;               // empty: beside the program
     vlink::Link::PortMaker make_port; // empty: the system's serial port
+    QString board_memory;             // empty: the user's data folder
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -109,6 +110,9 @@ public:
     // that has just scanned passes its list, so the ports are not read twice.
     void list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned = std::nullopt);
     void select(const QString& title);
+    // The USB serial number of the board last connected, in this run or an
+    // earlier one; empty when none is known.
+    const QString& remembered_board() const { return _remembered; }
 
     theme::Theme& theme() { return *_theme; }
     QWidget* pages_host() const { return _pages_host; }
@@ -157,6 +161,8 @@ private:
     void _tab_after_rail(pages::Page* page);
     void _load_icons();
     QString _chosen_device() const;
+    // Keeps the connected board's serial number for the next start.
+    void _remember_board();
     void _connected(const ConnectResult& result);
     void _connect_failed(const std::exception& error);
     void _lost_board(const QString& why);
@@ -214,6 +220,8 @@ private:
     QStringList _changes;
     PortFollow* _follow = nullptr;
     bool _port_picked = false; // the box's choice was made by hand, not by a scan
+    QString _memory_path;      // where the last board's serial is kept between runs
+    QString _remembered;       // that serial
 
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;

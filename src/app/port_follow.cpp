@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -60,9 +62,11 @@ void PortFollow::started() {
         if (p.ours)
             ours.append(p);
     }
-    // With two boards there is no telling which one the user meant.
-    if (ours.size() == 1)
-        _connect_to(ours.first(), Why::auto_connect);
+    // With two boards, the one used last; without one, there is no telling
+    // which one the user meant.
+    const int last = vport::find_board(ours, {}, _app.remembered_board());
+    if (ours.size() == 1 || last >= 0)
+        _connect_to(ours.at(std::max(last, 0)), Why::auto_connect);
 }
 
 void PortFollow::connecting() {

@@ -2,6 +2,7 @@
 // reconnect after "Save and restart", and auto-connect, against simulated
 // boards that announce themselves.
 #include "app.h"
+#include "board_memory.h"
 #include "fake_dialogs.h"
 #include "port_follow.h"
 #include "sim.h"
@@ -69,6 +70,9 @@ class TestFollow : public QObject {
     FakeWatch fake;
     std::vector<std::unique_ptr<boardsim::Sim>> boards;
     std::unique_ptr<app::App> w;
+    // Where the window keeps the board it used last; a fresh one per test.
+    std::unique_ptr<QTemporaryDir> memory_dir;
+    QString memory() const { return memory_dir->filePath(QStringLiteral("last-board")); }
 
     boardsim::Sim& board(int reset_gap_ms = 300, bool drop_at_once = false) {
         boardsim::Sim::Options o;
@@ -76,6 +80,10 @@ class TestFollow : public QObject {
         o.reset_gap_ms = reset_gap_ms;
         o.drop_at_once = drop_at_once;
         boards.push_back(std::make_unique<boardsim::Sim>(o));
+        // Each board its own serial number, as two real boards have.
+        if (const auto n = boards.size(); n > 1)
+            boards.back()->with_state(
+                [n](boardsim::State& st) { st.identity.uid = QStringLiteral("BOARD-%1").arg(n); });
         boards.back()->start();
         return *boards.back();
     }
@@ -90,6 +98,7 @@ class TestFollow : public QObject {
         vsettings::ToolSettings settings;
         settings.auto_connect = auto_connect;
         seams.settings = std::make_shared<const vsettings::ToolSettings>(settings);
+        seams.board_memory = memory();
         w = std::make_unique<app::App>(seams);
     }
 
@@ -113,6 +122,7 @@ private Q_SLOTS:
         ports.hide_boards = false;
         dialogs = FakeDialogs{};
         fake.on = false;
+        memory_dir = std::make_unique<QTemporaryDir>();
     }
     void cleanup() {
         w.reset();
@@ -284,24 +294,40 @@ private Q_SLOTS:
         QTest::addColumn<int>("at_start");  // boards present when the window opens
         QTest::addColumn<int>("appearing"); // boards that appear afterwards
         QTest::addColumn<bool>("other_appears");
+        // The board listed second was the one connected in an earlier run.
+        QTest::addColumn<bool>("used_last");
         QTest::addColumn<bool>("connects");
-        QTest::newRow("off, one board at start") << false << 1 << 0 << false << false;
-        QTest::newRow("off, a board appears") << false << 0 << 1 << false << false;
-        QTest::newRow("on, the only board at start") << true << 1 << 0 << false << true;
-        QTest::newRow("on, two boards at start") << true << 2 << 0 << false << false;
-        QTest::newRow("on, a board appears") << true << 0 << 1 << false << true;
-        QTest::newRow("on, a board appears beside one") << true << 2 << 1 << false << true;
-        QTest::newRow("on, a port not ours appears") << true << 0 << 0 << true << false;
+        QTest::newRow("off, one board at start") << false << 1 << 0 << false << false << false;
+        QTest::newRow("off, a board appears") << false << 0 << 1 << false << false << false;
+        QTest::newRow("off, two boards, the second used last")
+            << false << 2 << 0 << false << true << false;
+        QTest::newRow("on, the only board at start") << true << 1 << 0 << false << false << true;
+        QTest::newRow("on, two boards at start") << true << 2 << 0 << false << false << false;
+        QTest::newRow("on, two boards, the second used last")
+            << true << 2 << 0 << false << true << true;
+        QTest::newRow("on, a board appears") << true << 0 << 1 << false << false << true;
+        QTest::newRow("on, a board appears beside one") << true << 2 << 1 << false << false << true;
+        QTest::newRow("on, a port not ours appears") << true << 0 << 0 << true << false << false;
     }
     void auto_connect() {
         QFETCH(bool, on);
         QFETCH(int, at_start);
         QFETCH(int, appearing);
         QFETCH(bool, other_appears);
+        QFETCH(bool, used_last);
         QFETCH(bool, connects);
         for (int i = 0; i < at_start; ++i)
             board();
+        QString last_label;
+        if (used_last) {
+            const auto listed = vport::scan_ports(ports);
+            QVERIFY(listed.size() >= 2 && !listed.at(1).serial.isEmpty());
+            QVERIFY(vsettings::remember_board(memory(), listed.at(1).serial));
+            last_label = listed.at(1).label();
+        }
         open(&fake, on);
+        if (used_last)
+            QCOMPARE(w->port_var(), last_label);
         QSignalSpy said(w.get(), &app::App::said);
         for (int i = 0; i < appearing; ++i)
             board();
@@ -317,8 +343,10 @@ private Q_SLOTS:
         QCOMPARE(
             w->message(),
             QStringLiteral("Connected to %1 — auto-connect is on.").arg(w->identity()->text()));
-        QCOMPARE(w->port_var(), listed_text(*boards.back()));
+        QCOMPARE(w->port_var(), used_last ? last_label : listed_text(*boards.back()));
         QVERIFY(!fake.on); // nothing followed while connected
+        // Kept for the next start, by its serial number.
+        QCOMPARE(vsettings::last_board(memory()), w->identity()->uid);
     }
 
     // An updated board comes back while auto-connect is on. Whichever of the
