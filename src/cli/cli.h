@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ctl.h"
+#include "doctor.h"
 #include "link.h"
 #include "ports.h"
 #include "session.h"
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -76,6 +78,7 @@ QList<Command> rig_commands();     // backup, apply
 QList<Command> update_commands();  // releases, update
 QList<Command> send_commands();    // send
 QList<Command> report_commands();  // report
+QList<Command> doctor_commands();  // doctor
 
 // Parses the command line and runs the command; returns the exit status.
 int run(const QStringList& arguments);
@@ -93,6 +96,8 @@ Json strings(const QStringList& list);
 // Set by Ctrl+C (or SIGTERM, or a closed stdout) while an `Interrupt` is
 // alive; the loops that can run for long look at it and stop cleanly.
 bool interrupted();
+// The flag behind `interrupted`, for logic that takes a flag to stop on.
+const std::atomic<bool>& interrupt_flag();
 class Interrupt {
 public:
     Interrupt();
@@ -167,6 +172,10 @@ private:
     std::optional<QString> _lost;
     bool _expect_drop = false;
 };
+
+// The doctor's options for a command: --port, --timeout for the greeting, the
+// tool's settings file, and Ctrl+C to stop it.
+doctor::Options doctor_options(const Context& context);
 
 // The device to use: --port, else the only VOREN board in the port scan.
 // Throws Failure(NO_BOARD) for none or several.

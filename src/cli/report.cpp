@@ -2,6 +2,7 @@
 // writes it; with no board it still writes what the tool knows.
 #include "report.h"
 #include "cli.h"
+#include "doctor.h"
 #include "tool_settings.h"
 #include "version.h"
 
@@ -21,6 +22,9 @@ int report(Context& c) {
     presets::ReportInput in;
     in.tool_version = version::VERSION;
     in.timeout = c.timeout;
+    // The checks first: they open the port themselves, which they could not
+    // while the report's own connection holds it.
+    in.checks = doctor::text(doctor::examine(doctor_options(c)));
     std::unique_ptr<Board> board;
     QString no_board;
     try {
@@ -73,12 +77,14 @@ QList<Command> report_commands() {
         {QStringLiteral("report"),
          QStringLiteral("FILE [--force]"),
          QStringLiteral("write a support report (JSON) of the tool, the system and the board"),
-         QStringLiteral("Writes one JSON file for whoever helps with a problem: the tool's and "
-                        "Qt's versions,\nthe system, the port, the board's identity, status rows, "
-                        "one reading, its settings,\nthe fitted rig as a preset and the traffic of "
-                        "this connection. Without a board the\nfile still has what the tool knows; "
-                        "each part the board could not give says why.\nThe console's handover line "
-                        "is never in it. An existing file is replaced only\nwith --force."),
+         QStringLiteral(
+             "Writes one JSON file for whoever helps with a problem: the tool's and Qt's\n"
+             "versions, the system, the port, the connection checks of `vorenctl doctor`\n"
+             "(run before the board is opened), the board's identity, status rows, one\n"
+             "reading, its settings, the fitted rig as a preset and the traffic of this\n"
+             "connection. Without a board the file still has what the tool knows; each part\n"
+             "the board could not give says why. The console's handover line is never in it.\n"
+             "An existing file is replaced only with --force."),
          {QCommandLineOption(QStringLiteral("force"),
                              QStringLiteral("Replace FILE when it exists."))},
          1,

@@ -71,7 +71,7 @@ QCommandLineOption version_option() {
 QList<Command> commands() {
     QList<Command> all;
     for (auto family : {reading_commands, setting_commands, rig_commands, update_commands,
-                        send_commands, report_commands})
+                        send_commands, report_commands, doctor_commands})
         all += family();
     return all;
 }
@@ -224,6 +224,10 @@ Json strings(const QStringList& list) {
 
 bool interrupted() {
     return g_interrupted.load();
+}
+
+const std::atomic<bool>& interrupt_flag() {
+    return g_interrupted;
 }
 
 Interrupt::Interrupt() {

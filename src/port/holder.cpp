@@ -26,6 +26,31 @@ bool has_open(const QString& proc, const QString& target) {
     return false;
 }
 
+// The number of a pseudo-terminal's device (/dev/pts/N), or -1.
+int pts_index(const QString& target) {
+    static const QString PTS = QStringLiteral("/dev/pts/");
+    if (!target.startsWith(PTS))
+        return -1;
+    bool ok = false;
+    const int n = target.mid(PTS.size()).toInt(&ok);
+    return ok ? n : -1;
+}
+
+// Whether the process has the other end of pseudo-terminal `index` open: the
+// system tells each master's terminal in its open file's details.
+bool has_master(const QString& proc, int index) {
+    const QDir fds(proc + QStringLiteral("/fd"));
+    const QByteArray wanted = "tty-index:\t" + QByteArray::number(index) + '\n';
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (!QFile::symLinkTarget(fds.filePath(fd)).endsWith(QLatin1String("/ptmx")))
+            continue;
+        QFile info(proc + QStringLiteral("/fdinfo/") + fd);
+        if (info.open(QIODevice::ReadOnly) && (info.readAll() + '\n').contains(wanted))
+            return true;
+    }
+    return false;
+}
+
 QString program_of(const QString& proc) {
     QFile comm(proc + QStringLiteral("/comm"));
     if (comm.open(QIODevice::ReadOnly))
@@ -48,6 +73,11 @@ std::optional<Holder> find_holder(const QString& device, int budget_ms) {
     if (has_open(QStringLiteral("/proc/self"), target))
         return std::nullopt;
     std::optional<Holder> hidden;
+    // A pseudo-terminal's own far end (a simulated board, which keeps its
+    // device open so it outlives a host's closing it) is the board, not a
+    // program holding it: said only when nobody else is found.
+    const int pts = pts_index(target);
+    std::optional<Holder> far_end;
     const QStringList pids =
         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& name : pids) {
@@ -66,10 +96,17 @@ std::optional<Holder> find_holder(const QString& device, int budget_ms) {
         }
         if (has_open(proc, target)) {
             const QString program = program_of(proc);
-            return Holder{program.isEmpty() ? QStringLiteral("process %1").arg(pid) : program, pid};
+            const Holder found{program.isEmpty() ? QStringLiteral("process %1").arg(pid) : program,
+                               pid};
+            if (pts >= 0 && has_master(proc, pts)) {
+                if (!far_end)
+                    far_end = found;
+                continue;
+            }
+            return found;
         }
     }
-    return hidden;
+    return hidden ? hidden : far_end;
 }
 
 #else

@@ -110,6 +110,8 @@ Json gather_report(vlink::Link& link, const ReportInput& in) {
                {"kernel", s(QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion())},
                {"cpu", s(QSysInfo::currentCpuArchitecture())}};
     r["port"] = {{"device", s(in.device)}, {"description", s(in.description)}};
+    if (!in.checks.isEmpty())
+        r["connection_checks"] = strings(in.checks.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
     const auto ask = [&](const QString& verb) { return link.demand(verb, {}, in.timeout); };
     r["identity"] = part([&] {
         const ctl::Identity id = ctl::Identity::parse(ask(ctl::verb::HELLO));

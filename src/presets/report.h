@@ -19,6 +19,10 @@ struct ReportInput {
     QString description;  // the port's description
     QStringList messages; // the message line's history, oldest first
     double timeout = vlink::DEFAULT_TIMEOUT;
+    // The connection checks' lines as the caller ran them (the doctor's
+    // text, one finding a line), before the board was opened for the
+    // report; empty: none were run, and the report has no such part.
+    QString checks;
 };
 
 // Asks the board what the report needs, through `link` (open or not), and

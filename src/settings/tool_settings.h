@@ -6,8 +6,21 @@
 #include "ctl.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vsettings {
+
+// The keys the tool reads, as QSettings names them ("section/key"; the keys
+// before any section have no section part). The reader and the checks of a
+// file (`unknown_keys`) both take them from here, so they cannot drift apart.
+namespace key {
+inline const QString CATALOGUE = QStringLiteral("catalogue");
+inline const QString CATALOGUE_CA = QStringLiteral("catalogue_ca");
+inline const QString HANDOVER = QStringLiteral("console/handover");
+inline const QString AUTO_CONNECT = QStringLiteral("connection/auto_connect");
+inline const QString CHECK_ON_CONNECT = QStringLiteral("update/check_on_connect");
+inline const QString DRIVE_BASE = QStringLiteral("update/drive_base");
+} // namespace key
 
 inline const QString DEFAULT_CATALOGUE =
     QStringLiteral("https://firmware.voren.invalid/api/firmware?product=voren-one");
@@ -33,6 +46,27 @@ struct ToolSettings {
     static ToolSettings load(const QString& path);
     // <configuration folder>/voren-link/voren-link.ini, whichever program asks.
     static QString default_path();
+    // Every key `load` reads, in the order the README lists them.
+    static QStringList known_keys();
 };
+
+// What a settings file holds, key by key, apart from the values.
+struct KeyCheck {
+    bool exists = false;  // the file is there
+    bool readable = true; // QSettings could read it (false: not allowed, or not INI)
+    QStringList known;    // the keys of `known_keys()` it holds, in that order
+    QStringList unknown;  // the keys it holds that the tool does not read, as the file has them
+};
+KeyCheck check_keys(const QString& path);
+
+// The keys of the file at `path` that the tool does not read; none for a
+// missing or unreadable file.
+QStringList unknown_keys(const QString& path);
+
+// The known keys `key` may have been meant as: those closest to it by edit
+// distance (letters' case aside; a key under the wrong section or none counts
+// by its own name, plus one), when close enough to be a slip of the keyboard;
+// none otherwise. Ties are all given, in `known_keys()` order.
+QStringList suggest_keys(const QString& key);
 
 } // namespace vsettings

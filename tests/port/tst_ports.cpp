@@ -10,8 +10,10 @@
 #include <QtTest>
 
 #ifdef Q_OS_LINUX
+#include <csignal>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -274,6 +276,47 @@ private Q_SLOTS:
         holder.kill();
         holder.waitForFinished();
         ::close(master);
+#else
+        QSKIP("the processes' open files are looked up on Linux");
+#endif
+    }
+
+    // A simulated board keeps its own end of the pseudo-terminal and the device open: it is
+    // the board, not the program holding it, which is named however the processes are listed;
+    // alone, the board's process is still named rather than nobody.
+    void the_far_end_of_a_pseudo_terminal_is_not_its_holder() {
+#ifdef Q_OS_LINUX
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0);
+        QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        const QString device = QString::fromLocal8Bit(::ptsname(master));
+        const int slave = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(slave >= 0);
+        // The board: a process of its own with both ends, started before the holder.
+        const pid_t board = ::fork();
+        QVERIFY(board >= 0);
+        if (board == 0) {
+            for (;;)
+                ::pause();
+        }
+        ::close(slave);
+        ::close(master);
+        const auto alone = vport::find_holder(device);
+        QVERIFY(alone.has_value());
+        QCOMPARE(alone->pid, qint64(board));
+
+        QProcess holder;
+        holder.setStandardInputFile(device);
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(holder.waitForStarted());
+        const auto found = vport::find_holder(device);
+        ::kill(board, SIGKILL);
+        ::waitpid(board, nullptr, 0);
+        QVERIFY(found.has_value());
+        QCOMPARE(found->program, QStringLiteral("sleep"));
+        QCOMPARE(found->pid, holder.processId());
+        holder.kill();
+        holder.waitForFinished();
 #else
         QSKIP("the processes' open files are looked up on Linux");
 #endif

@@ -2,6 +2,7 @@
 #include "tool_settings.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +58,106 @@ private Q_SLOTS:
         QTEST(s.handover, "handover");
         QTEST(s.auto_connect, "auto_connect");
         QTEST(s.check_on_connect, "check_on_connect");
+    }
+
+    // What a mistyped key may have meant: a slip of the keyboard, a key outside its
+    // section or under another, letters' case; nothing for a key far from every known one.
+    void suggests_known_keys_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("meant");
+        using L = QStringList;
+        QTest::newRow("one letter missing")
+            << "connection/auto_conect" << L{"connection/auto_connect"};
+        QTest::newRow("letters swapped")
+            << "update/check_on_conenct" << L{"update/check_on_connect"};
+        QTest::newRow("outside its section") << "auto_connect" << L{"connection/auto_connect"};
+        QTest::newRow("under another section") << "update/handover" << L{"console/handover"};
+        QTest::newRow("capitals") << "Connection/Auto_Connect" << L{"connection/auto_connect"};
+        QTest::newRow("short name, short slip") << "catalog" << L{"catalogue"};
+        QTest::newRow("the other of two near names") << "catalogue_cb" << L{"catalogue_ca"};
+        QTest::newRow("section of its own") << "update/drive_bass" << L{"update/drive_base"};
+        QTest::newRow("too far from any") << "connection/baud_rate" << L{};
+        QTest::newRow("short and far") << "zz" << L{};
+        QTest::newRow("blank") << "" << L{};
+    }
+    void suggests_known_keys() {
+        QFETCH(QString, key);
+        QTEST(vsettings::suggest_keys(key), "meant");
+    }
+
+    // The keys of a file the reader does not take, with the ones it does; the reader reads
+    // every key `known_keys` names and no other.
+    void tells_unknown_keys_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("known");
+        QTest::addColumn<QStringList>("unknown");
+        using L = QStringList;
+        QTest::newRow("every key known")
+            << QByteArray(
+                   "catalogue=/srv/fw\ncatalogue_ca=/a.pem\n[console]\nhandover=ABCDEFGHIJ_\n"
+                   "[connection]\nauto_connect=true\n[update]\ncheck_on_connect=true\n"
+                   "drive_base=/srv/d\n")
+            << vsettings::ToolSettings::known_keys() << L{};
+        QTest::newRow("mistyped under its section")
+            << QByteArray("catalogue=/srv/fw\n[connection]\nauto_conect=true\n") << L{"catalogue"}
+            << L{"connection/auto_conect"};
+        QTest::newRow("known name, wrong section")
+            << QByteArray("[update]\nauto_connect=true\n") << L{} << L{"update/auto_connect"};
+        QTest::newRow("empty file") << QByteArray() << L{} << L{};
+    }
+    void tells_unknown_keys() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, unknown);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("voren-link.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        const vsettings::KeyCheck c = vsettings::check_keys(path);
+        QVERIFY(c.exists);
+        QVERIFY(c.readable);
+        QTEST(c.known, "known");
+        QCOMPARE(c.unknown, unknown);
+        QCOMPARE(vsettings::unknown_keys(path), unknown);
+    }
+
+    void a_missing_file_has_no_keys() {
+        QTemporaryDir dir;
+        const vsettings::KeyCheck c = vsettings::check_keys(dir.filePath(QStringLiteral("x.ini")));
+        QVERIFY(!c.exists);
+        QVERIFY(c.known.isEmpty() && c.unknown.isEmpty());
+    }
+
+    // Each known key, set to a value other than its default, changes what `load` gives:
+    // a key in the list that the reader did not read would leave the default in place.
+    void every_known_key_is_read() {
+        const QMap<QString, QByteArray> lines = {
+            {vsettings::key::CATALOGUE, "catalogue=/srv/fw\n"},
+            {vsettings::key::CATALOGUE_CA, "catalogue_ca=/a.pem\n"},
+            {vsettings::key::HANDOVER, "[console]\nhandover=ABCDEFGHIJ_\n"},
+            {vsettings::key::AUTO_CONNECT, "[connection]\nauto_connect=true\n"},
+            {vsettings::key::CHECK_ON_CONNECT, "[update]\ncheck_on_connect=true\n"},
+            {vsettings::key::DRIVE_BASE, "[update]\ndrive_base=/srv/d\n"}};
+        QCOMPARE(QStringList(lines.keys()).size(), vsettings::ToolSettings::known_keys().size());
+        const vsettings::ToolSettings defaults;
+        for (const QString& k : vsettings::ToolSettings::known_keys()) {
+            QVERIFY2(lines.contains(k), qPrintable(k));
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("voren-link.ini"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(lines.value(k));
+            f.close();
+            const auto s = vsettings::ToolSettings::load(path);
+            const bool changed =
+                s.catalogue != defaults.catalogue || s.catalogue_ca != defaults.catalogue_ca ||
+                s.handover != defaults.handover || s.auto_connect != defaults.auto_connect ||
+                s.check_on_connect != defaults.check_on_connect ||
+                s.drive_base != defaults.drive_base;
+            QVERIFY2(changed, qPrintable(k));
+            QVERIFY2(vsettings::unknown_keys(path).isEmpty(), qPrintable(k));
+        }
     }
 
     void missing_file_gives_defaults_and_is_not_created() {
