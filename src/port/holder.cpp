@@ -9,9 +9,11 @@
 namespace vport {
 
 QString holder_said(const Holder& holder) {
+    const QString held =
+        holder.likely ? QStringLiteral("probably held by") : QStringLiteral("held by");
     if (holder.other_user())
-        return QStringLiteral("held by a program of another user");
-    return QStringLiteral("held by %1 (process %2)").arg(holder.program).arg(holder.pid);
+        return held + QStringLiteral(" a program of another user");
+    return QStringLiteral("%1 %2 (process %3)").arg(held, holder.program).arg(holder.pid);
 }
 
 #ifdef Q_OS_LINUX
@@ -109,7 +111,7 @@ std::optional<Holder> find_holder(const QString& device, int budget_ms) {
     return hidden ? hidden : far_end;
 }
 
-#else
+#elif !defined(Q_OS_WIN) // Windows': holder_win.cpp
 
 std::optional<Holder> find_holder(const QString& device, int budget_ms) {
     (void)device;

@@ -1,4 +1,6 @@
-// The port list: order, labels, and boards announced by other programs.
+// The port list: order, labels, and boards announced by other programs; who
+// holds a port that does not open.
+#include "holder_lookup.h"
 #include "native_ports.h"
 #include "ports.h"
 #include "read_guard.h"
@@ -53,6 +55,81 @@ QByteArray announcement(const QString& device, qint64 pid, int vid = vport::USB_
                                         "(simulated)\", \"usb_vid\": %2, \"usb_pid\": %3, "
                                         "\"process\": %4}");
     return json.arg(device).arg(vid).arg(product).arg(pid).toUtf8();
+}
+
+// What a Windows system answered a holder lookup, played back, on a clock that
+// moves only as it answers. This process is 100; handle 4 of it is the file
+// the lookup keeps open as its marker, and files are type 37.
+struct Answers {
+    QStringList names{QStringLiteral("\\Device\\Serial0")};
+    bool refused = false; // the handle table
+    QList<vport::HandleEntry> entries;
+    quint64 marker = 4;
+    QMap<QPair<qint64, quint64>, QString> port_names; // absent: nothing told
+    QMap<qint64, QString> programs;
+    QList<vport::RunningProgram> running;
+    int table_ms = 5; // what taking the handle table costs
+    int each_ms = 0;  // what every other answer costs
+};
+
+} // namespace
+Q_DECLARE_METATYPE(Answers)
+namespace {
+
+constexpr qint64 SELF = 100;
+constexpr int FILE_TYPE = 37;
+
+class PlayedSystem : public vport::HandleSystem {
+public:
+    explicit PlayedSystem(Answers a) : _a(std::move(a)) {}
+    qint64 self() const override { return SELF; }
+    qint64 elapsed_ms() const override { return _now; }
+    QStringList device_names(const QString& port) override {
+        _now += _a.each_ms;
+        return port == QLatin1String("COM7") ? _a.names : QStringList();
+    }
+    std::optional<vport::HandleTable> handles() override {
+        _now += _a.table_ms;
+        if (_a.refused)
+            return std::nullopt;
+        return vport::HandleTable{_a.entries, _a.marker};
+    }
+    std::optional<QString> port_name_of(qint64 pid, quint64 handle) override {
+        _now += _a.each_ms;
+        asked << qMakePair(pid, handle);
+        const auto it = _a.port_names.constFind(qMakePair(pid, handle));
+        if (it == _a.port_names.cend())
+            return std::nullopt;
+        return *it;
+    }
+    QString program(qint64 pid) override {
+        _now += _a.each_ms;
+        return _a.programs.value(pid);
+    }
+    QList<vport::RunningProgram> running() override {
+        _now += _a.each_ms;
+        return _a.running;
+    }
+    QList<QPair<qint64, quint64>> asked;
+
+private:
+    Answers _a;
+    qint64 _now = 0;
+};
+
+// "-" for nothing, "{program} {pid}", "~" before a likely holder.
+QString said(const std::optional<vport::Holder>& h) {
+    if (!h)
+        return QStringLiteral("-");
+    return QStringLiteral("%1%2 %3").arg(h->likely ? "~" : "", h->program).arg(h->pid);
+}
+
+// A port opened as programs open one: GENERIC_READ | GENERIC_WRITE, as a file's rights.
+constexpr quint32 READ_WRITE = 0x12019f;
+
+vport::HandleEntry entry(qint64 pid, quint64 handle, int type = FILE_TYPE,
+                         quint32 access = READ_WRITE) {
+    return vport::HandleEntry{pid, handle, type, access};
 }
 
 } // namespace
@@ -320,6 +397,147 @@ private Q_SLOTS:
 #else
         QSKIP("the processes' open files are looked up on Linux");
 #endif
+    }
+
+    // Windows' lookup over recorded answers: which handle is the port's, whose process it is,
+    // never this one's, a running telemetry host as the likely holder where the handles do
+    // not tell, and nothing at all once the budget is spent.
+    void the_holder_is_told_by_the_handle_table_data() {
+        QTest::addColumn<Answers>("answers");
+        QTest::addColumn<QString>("holder");
+
+        const QString serial0 = QStringLiteral("\\Device\\Serial0");
+        Answers base;
+        base.entries = {entry(SELF, 4), entry(200, 0x40), entry(200, 0x44), entry(300, 0x10)};
+        base.port_names = {{{200, 0x40}, QStringLiteral("\\Device\\Serial1")},
+                           {{300, 0x10}, serial0}};
+        base.programs = {{200, "putty.exe"}, {300, "SimHub.exe"}};
+        base.running = {
+            {4, "System"}, {SELF, "vorenctl.exe"}, {200, "putty.exe"}, {300, "SimHub.exe"}};
+        QTest::newRow("the port's handle names its process") << base << "SimHub.exe 300";
+
+        Answers a = base;
+        a.port_names[{300, 0x10}] = QStringLiteral("\\DEVICE\\SERIAL0");
+        QTest::newRow("names compared without case") << a << "SimHub.exe 300";
+
+        a = base;
+        a.names = QStringList{QStringLiteral("\\Device\\USBSER000"), serial0};
+        QTest::newRow("any of the port's names") << a << "SimHub.exe 300";
+
+        a = base;
+        a.port_names = {{{200, 0x40}, QStringLiteral("\\Device\\Serial1")}};
+        a.running = {{200, "putty.exe"}};
+        QTest::newRow("another port's handle is not it") << a << "-";
+
+        a = base;
+        a.port_names = {{{SELF, 4}, serial0}, {{200, 0x44}, serial0}};
+        QTest::newRow("this process's handle is passed over") << a << "putty.exe 200";
+
+        a.entries = {entry(SELF, 4), entry(SELF, 8)};
+        a.port_names = {{{SELF, 8}, serial0}};
+        a.running = {{SELF, "SimHubTest.exe"}};
+        QTest::newRow("this process is never named, not even as likely") << a << "-";
+
+        a = base;
+        a.entries = {entry(SELF, 4), entry(200, 0x44, 12), entry(300, 0x10)};
+        a.port_names = {{{200, 0x44}, serial0}, {{300, 0x10}, serial0}};
+        QTest::newRow("only files are asked") << a << "SimHub.exe 300";
+
+        a.marker = 0;
+        QTest::newRow("without the marker every handle is asked") << a << "putty.exe 200";
+
+        // A pipe's read end (0x120189) and write end (0x120196) are never duplicated.
+        a = base;
+        a.entries = {entry(SELF, 4), entry(200, 0x44, FILE_TYPE, 0x120189),
+                     entry(200, 0x48, FILE_TYPE, 0x120196), entry(300, 0x10)};
+        a.port_names = {{{200, 0x44}, serial0}, {{200, 0x48}, serial0}, {{300, 0x10}, serial0}};
+        QTest::newRow("only handles open both ways are asked") << a << "SimHub.exe 300";
+
+        a = base;
+        a.entries = {entry(SELF, 4), entry(400, 0x10), entry(300, 0x10)};
+        QTest::newRow("a process that tells nothing is passed over") << a << "SimHub.exe 300";
+
+        a = base;
+        a.programs.clear();
+        QTest::newRow("its program not told") << a << "process 300 300";
+
+        a = base;
+        a.refused = true;
+        QTest::newRow("table refused, SimHub runs") << a << "~SimHub.exe 300";
+
+        a = base;
+        a.names.clear();
+        QTest::newRow("no name for the port, SimHub runs") << a << "~SimHub.exe 300";
+
+        a = base;
+        a.port_names.clear();
+        a.running = {{200, "putty.exe"}, {310, "simhubwpf.exe"}};
+        QTest::newRow("no handle is the port's, SimHub runs") << a << "~simhubwpf.exe 310";
+
+        a.running = {{200, "putty.exe"}, {310, "NotSimHub.exe"}, {320, "Sim Hub.exe"}};
+        QTest::newRow("only a name that begins with SimHub") << a << "-";
+
+        a = base;
+        a.refused = true;
+        a.running = {{200, "putty.exe"}};
+        QTest::newRow("table refused, no telemetry host") << a << "-";
+
+        a = base;
+        a.each_ms = 1;
+        QTest::newRow("within the budget") << a << "SimHub.exe 300";
+
+        a = base;
+        a.table_ms = 1200;
+        QTest::newRow("the table took too long") << a << "-";
+
+        a = base;
+        a.entries.clear();
+        for (quint64 h = 0x100; h < 0x100 + 400; h += 4)
+            a.entries << entry(200, h);
+        a.entries << entry(300, 0x10);
+        a.each_ms = 10;
+        QTest::newRow("the walk took too long, SimHub runs") << a << "-";
+
+        a = base;
+        a.each_ms = 240; // names, three asked, then the program: past 1000 ms
+        QTest::newRow("found only after the budget") << a << "-";
+
+        a = base;
+        a.refused = true;
+        a.each_ms = 500; // the names, then the snapshot: past 1000 ms
+        QTest::newRow("the snapshot came too late") << a << "-";
+    }
+    void the_holder_is_told_by_the_handle_table() {
+        QFETCH(Answers, answers);
+        PlayedSystem system(answers);
+        QTEST(said(vport::find_holder_in(system, QStringLiteral("COM7"), 1000)), "holder");
+        for (const auto& [pid, handle] : system.asked) {
+            QVERIFY2(pid != SELF, "this process's handles are not asked");
+            for (const vport::HandleEntry& e : answers.entries) {
+                if (e.pid != pid || e.handle != handle)
+                    continue;
+                QVERIFY2(answers.marker == 0 || e.type == FILE_TYPE, "only files are asked");
+                QVERIFY2((e.access & 3) == 3, "only handles open both ways are asked");
+            }
+        }
+    }
+
+    // A holder found is named with its process; one only likely, as likely.
+    void the_refusal_names_the_holder_data() {
+        QTest::addColumn<bool>("likely");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seen") << false
+                              << "COM7 is held by SimHub.exe (process 4242) \u2014 close it "
+                                 "there, or stop its connection to the board.";
+        QTest::newRow("likely") << true
+                                << "COM7 is probably held by SimHub.exe (process 4242) \u2014 "
+                                   "close it there, or stop its connection to the board.";
+    }
+    void the_refusal_names_the_holder() {
+        QFETCH(bool, likely);
+        QTEST(vport::refusal_text(QStringLiteral("COM7"), vport::SerialPort::OpenFault::Held,
+                                  vport::Holder{QStringLiteral("SimHub.exe"), 4242, likely}),
+              "text");
     }
 
     // Where the holder cannot be told, what may hold it is said as before; another user's

@@ -31,7 +31,8 @@ struct RegisteredPort::Device {
 };
 
 RegisteredPort::RegisteredPort(const QString& port_name, const QString& hardware_id,
-                               const QString& friendly_name, Interface with)
+                               const QString& friendly_name, Interface with,
+                               const QString& instance_id)
     : _d(std::make_unique<Device>()) {
     _d->set = SetupDiCreateDeviceInfoList(&GUID_DEVCLASS_PORTS, nullptr);
     if (_d->set == INVALID_HANDLE_VALUE) {
@@ -39,8 +40,11 @@ RegisteredPort::RegisteredPort(const QString& port_name, const QString& hardware
         return;
     }
     _d->info.cbSize = sizeof _d->info;
-    if (!SetupDiCreateDeviceInfoW(_d->set, L"VORENTEST", &GUID_DEVCLASS_PORTS, nullptr, nullptr,
-                                  DICD_GENERATE_ID, &_d->info)) {
+    const std::wstring instance = wide(instance_id);
+    const bool generated = instance.empty();
+    if (!SetupDiCreateDeviceInfoW(_d->set, generated ? L"VORENTEST" : instance.c_str(),
+                                  &GUID_DEVCLASS_PORTS, nullptr, nullptr,
+                                  generated ? DICD_GENERATE_ID : 0, &_d->info)) {
         _error = failed("SetupDiCreateDeviceInfo");
         return;
     }

@@ -13,9 +13,12 @@ public:
     // `hardware_id` as the system gives it: "USB\VID_0483&PID_5740&REV_0200".
     // Most drivers also give the port the COM port interface; some adapters,
     // virtual and Bluetooth ports register in the Ports class alone.
+    // `instance_id` is the device's own ("USB\VID_0483&PID_5740\{serial}" for a
+    // USB device with a serial number); empty: one made up under ROOT.
     enum class Interface { ComPort, None };
     RegisteredPort(const QString& port_name, const QString& hardware_id,
-                   const QString& friendly_name, Interface with = Interface::ComPort);
+                   const QString& friendly_name, Interface with = Interface::ComPort,
+                   const QString& instance_id = {});
     ~RegisteredPort();
     RegisteredPort(const RegisteredPort&) = delete;
     RegisteredPort& operator=(const RegisteredPort&) = delete;
