@@ -196,8 +196,8 @@ private Q_SLOTS:
             << L{"V1", ";hello", ";pwr.set;hold;on", ";pwr.get"};
         QTest::newRow("no such port")
             << "none" << L{"--port", "{tmp}/ttyNONE", "info"} << 3 << L{}
-            << L{"vorenctl: {tmp}/ttyNONE is open in another program.", "SimHub holds the port"}
-            << L{} << L{};
+            << L{"vorenctl: {tmp}/ttyNONE does not exist: no device by that name is there"} << L{}
+            << L{};
         QTest::newRow("port held by another program")
             << "one held-by-link" << L{"info"} << 3 << L{}
             << L{"vorenctl: {dev} is held by tst_vorenctl (process ",

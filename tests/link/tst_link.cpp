@@ -94,9 +94,9 @@ private Q_SLOTS:
             QFAIL("opened a missing device");
         } catch (const vlink::Busy& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
-                     device + QStringLiteral(" is open in another program.\n\nSimHub holds the "
-                                             "port while its device is connected — stop it "
-                                             "there (or close SimHub) and try again."));
+                     device + QStringLiteral(" does not exist: no device by that name is there — "
+                                             "plug the board in, or choose its port again (its "
+                                             "name may have changed)."));
         }
         QVERIFY(!link.is_open());
     }

@@ -551,6 +551,8 @@ private Q_SLOTS:
         QTest::newRow("held by another user")
             << int(vport::SerialPort::OpenFault::Held) << ""
             << "COM7 is held by a program of another user \u2014 close it there";
+        QTest::newRow("missing") << int(vport::SerialPort::OpenFault::Missing) << "-"
+                                 << "COM7 does not exist: no device by that name is there";
         QTest::newRow("not allowed, whoever holds it")
             << int(vport::SerialPort::OpenFault::NotAllowed) << "sleep"
             << "You are not allowed to open COM7.";

@@ -127,8 +127,7 @@ private Q_SLOTS:
                 throw std::runtime_error(std::string("not Busy: ") + e.what());
             }
         });
-        QVERIFY2(error.startsWith(QStringLiteral("COM97 is open in another program.\n\n")),
-                 qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("COM97 does not exist: ")), qPrintable(error));
         QVERIFY(!link.is_open());
     }
 };
