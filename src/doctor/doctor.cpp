@@ -68,7 +68,8 @@ QString board_words(const vport::PortInfo& p) {
 class Run {
 public:
     Run(const Options& o, const std::function<void(const Finding&)>& each)
-        : _o(o), _each(each), _settings(vsettings::ToolSettings::load(o.settings_path)) {}
+        : _o(o), _each(each),
+          _settings(o.settings ? *o.settings : vsettings::ToolSettings::load(o.settings_path)) {}
 
     Findings go() {
         // A board this program holds is usable whatever the port list says of it now.
@@ -669,9 +670,7 @@ std::pair<QString, QString> split_said(const QString& said) {
 }
 
 std::pair<QString, QString> missing(const QString& device) {
-    return {QStringLiteral("%1 does not exist: no device by that name is there").arg(device),
-            QStringLiteral("plug the board in, or choose its port again (its name may have "
-                           "changed)")};
+    return split_said(vport::refusal_text(device, vport::SerialPort::OpenFault::Missing));
 }
 
 } // namespace doctor
