@@ -14,6 +14,7 @@
 #include "traffic_page.h"
 #include "update_page.h"
 #include "version.h"
+#include "why_dialog.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -153,6 +154,26 @@ void App::offer(const QString& label, std::function<void()> act) {
 void App::save_support_report() {
     if (auto* traffic = qobject_cast<pages::TrafficPage*>(page(QStringLiteral("Traffic"))))
         traffic->save_report();
+}
+
+doctor::Options App::doctor_options() const {
+    doctor::Options o;
+    o.port = _chosen_device();
+    if (_identity && !o.port.isEmpty())
+        o.connected = _identity;
+    o.settings_path = vsettings::ToolSettings::default_path();
+    o.settings = std::make_shared<const vsettings::ToolSettings>(_settings);
+    o.ports = _port_source;
+    return o;
+}
+
+void App::why() {
+    if (!_why)
+        _why = new WhyDialog(*this, this);
+    _why->show();
+    _why->raise();
+    _why->activateWindow();
+    _why->run();
 }
 
 QStringList App::message_history() const {
@@ -321,6 +342,7 @@ void App::_port_chosen() {
                               "this window is read from the board itself, so there is "
                               "nothing to show until one answers."));
     _gate_connect->setVisible(!device.isEmpty() && _updating.isEmpty());
+    _gate_why->setVisible(_updating.isEmpty());
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -444,13 +466,16 @@ void App::_connect_failed(const std::exception& e) {
     // A connect the user did not press for raises no box over whatever runs.
     const bool asked = !_follow->automatic();
     say(pages::first_line(text), BAD);
+    _toast->offer(WHY, [this] { why(); });
     // The report is what support asks for when a board will not answer.
-    const bool report =
-        asked && _dialogs->error_with(this, QStringLiteral("Cannot connect"), text,
-                                      {QStringLiteral("Save a support report…")}) == 0;
+    const int answer = asked ? _dialogs->error_with(this, QStringLiteral("Cannot connect"), text,
+                                                    {QStringLiteral("Save a support report…"), WHY})
+                             : -1;
     _follow->connect_failed();
-    if (report)
+    if (answer == 0)
         save_support_report();
+    else if (answer == 1)
+        why();
 }
 
 bool App::_focus_on_connect() const {
@@ -580,8 +605,10 @@ void App::_lost_board(const QString& why) {
     const int unsaved = int(_changes.size());
     disconnect_board();
     // A board restarting because the user asked for it is not lost.
-    if (!expected)
+    if (!expected) {
         say(vlink::went_away_text(why, unsaved), BAD);
+        _toast->offer(WHY, [this] { this->why(); });
+    }
 }
 
 void App::_status_line(const ctl::Io& io, quint64 gen) {

@@ -43,6 +43,10 @@ namespace app {
 
 class PortFollow;
 class RailItem;
+class WhyDialog;
+
+// What the gate, Help, the failed connect's box and message offer: the connection checks.
+inline const QString WHY = QStringLiteral("Why can't I connect?");
 
 inline constexpr int IO_PERIOD_MS = 200;
 inline constexpr int RESTART_DISCONNECT_MS = 1500;
@@ -81,6 +85,10 @@ public:
     QList<vport::PortInfo> scan_ports() const override;
     QString catalogue() const override { return _settings.catalogue; }
     vsettings::ToolSettings tool_settings() const override { return _settings; }
+    doctor::Options doctor_options() const override;
+    // Opens "Why can't I connect?" and runs its checks again.
+    void why();
+    WhyDialog* why_dialog() const { return _why; }
     QStringList message_history() const override;
     void changed(const QString& what) override;
     void holds_changed() override { _show_changes(); }
@@ -220,8 +228,9 @@ private:
     QStringList _changes;
     PortFollow* _follow = nullptr;
     bool _port_picked = false; // the box's choice was made by hand, not by a scan
-    QString _memory_path;      // where the last board's serial is kept between runs
-    QString _remembered;       // that serial
+    WhyDialog* _why = nullptr;
+    QString _memory_path; // where the last board's serial is kept between runs
+    QString _remembered;  // that serial
 
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;
@@ -230,6 +239,7 @@ private:
     QLabel* _gate_title = nullptr;
     QLabel* _gate_note = nullptr;
     QPushButton* _gate_connect = nullptr;
+    QPushButton* _gate_why = nullptr;
     QString _updating; // where a running firmware update stands; empty: none runs
     QStackedLayout* _area_stack = nullptr;
     QLabel* _ident_line = nullptr;

@@ -230,6 +230,9 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     auto* report = menu->addAction(QStringLiteral("Save a support report…"));
     report->setObjectName(QStringLiteral("help_report"));
     connect(report, &QAction::triggered, this, &App::save_support_report);
+    auto* checks = menu->addAction(WHY);
+    checks->setObjectName(QStringLiteral("help_why"));
+    connect(checks, &QAction::triggered, this, &App::why);
     auto* history = menu->addAction(QStringLiteral("Message history"));
     connect(history, &QAction::triggered, this, [this] { _toast->show_history(); });
     _help_btn->setMenu(menu);
@@ -288,7 +291,18 @@ QWidget* App::_build_gate(QWidget* parent) {
     connect(btn, &QPushButton::clicked, this, &App::toggle);
     btn->installEventFilter(new SingleClicks(btn));
     _gate_connect = btn;
-    col->addWidget(btn, 0, Qt::AlignLeft);
+    auto* why = new QPushButton(WHY, card);
+    _gate_why = why;
+    why->setObjectName(QStringLiteral("gate_why"));
+    why->setAccessibleDescription(
+        QStringLiteral("Checks the ports, the permissions, the board's answer and the settings"));
+    connect(why, &QPushButton::clicked, this, &App::why);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(btn);
+    buttons->addWidget(why);
+    buttons->addStretch(1);
+    col->addLayout(buttons);
     outer->addWidget(card, 0, 0, Qt::AlignCenter);
     return holder;
 }

@@ -9,6 +9,7 @@
 #include "ctl.h"
 #include "link.h"
 #include "ports.h"
+#include "tool_settings.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace doctor {
@@ -46,6 +48,9 @@ struct Options {
     // The folders searched for the updater drive; nothing: the settings'
     // `drive_base`, then the system's mount folders (tests name their own).
     std::optional<QStringList> drive_bases;
+    // The settings in force (the window's, which tests may give); null: read
+    // them from `settings_path`. The file's keys are checked either way.
+    std::shared_ptr<const vsettings::ToolSettings> settings;
 };
 
 struct Findings {

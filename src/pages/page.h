@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ctl.h"
+#include "doctor.h"
 #include "link.h"
 #include "ports.h"
 #include "tool_settings.h"
@@ -45,6 +46,9 @@ public:
     // The tool's settings as read at start (the catalogue's extra authority,
     // the update hint, the drive folder).
     virtual vsettings::ToolSettings tool_settings() const { return {}; }
+    // What the connection checks look at: the chosen port, the board connected
+    // on it, the window's port list and the tool's settings file.
+    virtual doctor::Options doctor_options() const { return {}; }
     // What the message line said in this run, oldest first, one line each
     // ("{time}  {kind}  {text}"), for the support report.
     virtual QStringList message_history() const { return {}; }

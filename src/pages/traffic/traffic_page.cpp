@@ -279,10 +279,16 @@ void TrafficPage::save_report() {
     if (in.device.isEmpty())
         in.device = picked;
     vlink::Link* link = &this->link();
+    const doctor::Options checks = app().doctor_options();
     say(QStringLiteral("Gathering the support report…"));
-    // The board is asked on the worker; the file is written there too.
+    // The checks and the board's answers are asked on the worker; the file is
+    // written there too. The checks come first: with no board connected here
+    // they open the port themselves, and let it go before the report asks.
     call(
-        [link, in, path] { presets::write_report(presets::gather_report(*link, in), path, *link); },
+        [link, in, path, checks]() mutable {
+            in.checks = doctor::text(doctor::examine(checks));
+            presets::write_report(presets::gather_report(*link, in), path, *link);
+        },
         [this, path] {
             say(QStringLiteral("Saved the support report to %1.")
                     .arg(QDir::toNativeSeparators(path)),

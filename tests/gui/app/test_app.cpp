@@ -3,6 +3,7 @@
 #include "page.h"
 #include "sim_window.h"
 #include "state.h"
+#include "why_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,16 +16,22 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace std::chrono_literals;
 
 class TestApp : public QObject, SimWindow {
     Q_OBJECT
 
-    void press(app::App& w, const char* name) {
+    void press(QWidget& w, const char* name) {
         auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name));
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // What the button beside the message line offers; empty when it is hidden.
+    QString offered() const {
+        auto* b = w->findChild<QAbstractButton*>(QStringLiteral("message_action"));
+        return b && b->isVisibleTo(w.get()) ? b->text() : QString();
     }
 
 private Q_SLOTS:
@@ -148,20 +155,40 @@ private Q_SLOTS:
         QCOMPARE(w->message_kind(), QStringLiteral("warn"));
     }
 
-    void busy_port_cannot_connect() {
-        ports.list = {{QStringLiteral("/nonexistent/ttyVOREN"), QString(), true}};
+    // A port that is not there is not said to be held; one that is held says what usually
+    // holds it. The box says it all, the message line its first line.
+    void a_port_that_cannot_open_cannot_connect_data() {
+        QTest::addColumn<bool>("held"); // else: no such device
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no such port")
+            << false
+            << "{dev} does not exist: no device by that name is there — plug the board in, or "
+               "choose its port again (its name may have changed).";
+        QTest::newRow("held") << true
+                              << "{dev} is open in another program.\n\nSimHub holds the port "
+                                 "while its device is connected — stop it there (or close "
+                                 "SimHub) and try again.";
+    }
+    void a_port_that_cannot_open_cannot_connect() {
+        QFETCH(bool, held);
+        QFETCH(QString, box);
+        vlink::Link host;
+        const QString device = held ? sim->device() : QStringLiteral("/nonexistent/ttyVOREN");
+        if (held)
+            host.open(device); // this process: the lookup names nobody
+        else
+            ports.list = {{device, QString(), true}};
         open();
         w->connect_board();
         QTRY_VERIFY_WITH_TIMEOUT(!dialogs.boxes.isEmpty(), 5000);
+        box.replace(QStringLiteral("{dev}"), device);
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Cannot connect"));
-        QCOMPARE(dialogs.boxes[0].text,
-                 QStringLiteral("/nonexistent/ttyVOREN is open in another program.\n\nSimHub holds "
-                                "the port while its device is connected — stop it there (or close "
-                                "SimHub) and try again."));
-        QCOMPARE(w->message(), QStringLiteral("/nonexistent/ttyVOREN is open in another program."));
+        QCOMPARE(dialogs.boxes[0].text, box);
+        QCOMPARE(w->message(), pages::first_line(box));
         QCOMPARE(w->message_kind(), QStringLiteral("bad"));
         QVERIFY(!w->link().is_open());
-        QCOMPARE(dialogs.error_offered, QStringList{QStringLiteral("Save a support report…")});
+        QCOMPARE(dialogs.error_offered,
+                 (QStringList{QStringLiteral("Save a support report…"), app::WHY}));
     }
 
     // Help is where a user in trouble finds the support report: in the window's Help menu and
@@ -272,6 +299,64 @@ private Q_SLOTS:
         QCOMPARE(w->message(), said.replace(QStringLiteral("{dev}"), sim->device()));
         QVERIFY(!w->identity().has_value());
         QVERIFY(w->gate_shown());
+        // Each failure says where to look next, in its box and on the message line.
+        QCOMPARE(dialogs.error_offered,
+                 (QStringList{QStringLiteral("Save a support report…"), app::WHY}));
+        QCOMPARE(offered(), app::WHY);
+    }
+
+    // "Why can't I connect?" runs the checks off the window's thread and lists them in the
+    // doctor's words; asked again once the board answers, it says the board can be used.
+    void why_cant_i_connect_lists_the_checks() {
+        sim->set_drop_replies(true);
+        open();
+        dialogs.answer = app::WHY; // the failed connect's box is answered with it
+        w->connect_board();
+        QTRY_VERIFY_WITH_TIMEOUT(w->why_dialog() && w->why_dialog()->isVisible(), 6000);
+        auto* why = w->why_dialog();
+        QTRY_VERIFY_WITH_TIMEOUT(!why->running(), 15000);
+        const auto finding = [why](const QString& check) {
+            for (const auto& f : why->findings().list)
+                if (f.check == check)
+                    return f;
+            return doctor::Finding{};
+        };
+        QCOMPARE(finding(QStringLiteral("hello")).level, doctor::Level::Fail);
+        QVERIFY2(finding(QStringLiteral("hello")).text.contains(sim->device()),
+                 qPrintable(finding(QStringLiteral("hello")).text));
+        QVERIFY(!why->findings().usable);
+        QVERIFY(why->state().startsWith(QStringLiteral("No board can be used yet")));
+        // The list shows every finding, in the words vorenctl prints.
+        QCOMPARE(why->list()->topLevelItemCount(), why->findings().list.size());
+        for (int i = 0; i < why->list()->topLevelItemCount(); ++i) {
+            const auto* item = why->list()->topLevelItem(i);
+            const auto& f = why->findings().list.at(i);
+            QCOMPARE(item->text(0), doctor::level_word(f.level));
+            QCOMPARE(item->text(1), f.text);
+        }
+
+        sim->set_drop_replies(false);
+        press(*why, "why_again");
+        // The checks wait on the worker: the window goes on meanwhile.
+        QVERIFY(why->running());
+        QCOMPARE(why->state(), QStringLiteral("Checking…"));
+        QTRY_VERIFY_WITH_TIMEOUT(!why->running(), 15000);
+        QCOMPARE(finding(QStringLiteral("hello")).level, doctor::Level::Ok);
+        QVERIFY(why->findings().usable);
+        QCOMPARE(why->state(), QStringLiteral("A board can be used."));
+        // The checks let the port go: the window connects to it.
+        why->close();
+        connect_ok();
+
+        // Offered on the gate as well, and after a lost board.
+        sim->vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(w->gate_shown(), 5000);
+        QCOMPARE(offered(), app::WHY);
+        auto* gate = w->findChild<QPushButton*>(QStringLiteral("gate_why"));
+        QVERIFY(gate && gate->isVisibleTo(w.get()));
+        QTest::mouseClick(gate, Qt::LeftButton);
+        QVERIFY(why->isVisible());
+        QVERIFY(why->running());
     }
 
     void lost_board_reports_once() {
