@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <nlohmann/json.hpp>
+
 using namespace std::chrono_literals;
 
 class TestApp : public QObject, SimWindow {
@@ -203,6 +205,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dialogs.file), 5000);
         QTRY_COMPARE(w->message(), QStringLiteral("Saved the support report to %1.")
                                        .arg(QDir::toNativeSeparators(dialogs.file)));
+        // It carries the connection checks, in the words "Why can't I connect?" shows.
+        {
+            QFile f(dialogs.file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const auto report = nlohmann::json::parse(f.readAll().toStdString());
+            QVERIFY(report.contains("connection_checks"));
+            const auto checks = report["connection_checks"].dump();
+            QVERIFY2(checks.find("fail") != std::string::npos &&
+                         checks.find("/nonexistent/ttyVOREN does not exist") != std::string::npos,
+                     checks.c_str());
+        }
         auto* show = w->findChild<QAbstractButton*>(QStringLiteral("message_action"));
         QVERIFY(show->isVisibleTo(w.get()));
         QCOMPARE(show->text(), QStringLiteral("Show in folder"));
