@@ -7,28 +7,29 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace app {
 
 namespace {
 
-QString kind_of(doctor::Level level) {
+// The level's word in its status colour, as the message line's dot shows a kind.
+const char* role_of(doctor::Level level) {
     switch (level) {
     case doctor::Level::Ok:
-        return theme::GOOD;
+        return "Good";
     case doctor::Level::Warn:
-        return theme::WARN;
+        return "Warn";
     case doctor::Level::Fail:
-        return theme::BAD;
+        return "Bad";
     }
-    return theme::MUTED;
+    return "ValueMuted";
 }
 
 } // namespace
@@ -40,21 +41,22 @@ WhyDialog::WhyDialog(pages::Host& host, QWidget* parent) : QDialog(parent), _hos
     _state = new QLabel(this);
     _state->setObjectName(QStringLiteral("why_state"));
     _state->setWordWrap(true);
-    theme::set_role(_state, "BarTitle");
+    theme::set_role(_state, "Title");
     col->addWidget(_state);
-    _list = new QTreeWidget(this);
-    _list->setObjectName(QStringLiteral("why_list"));
-    _list->setAccessibleName(QStringLiteral("Connection checks"));
-    _list->setColumnCount(3);
-    _list->setHeaderLabels(
-        {QStringLiteral("Result"), QStringLiteral("What was found"), QStringLiteral("What to do")});
-    _list->setRootIsDecorated(false);
-    _list->setWordWrap(true);
-    _list->setUniformRowHeights(false);
-    _list->header()->setStretchLastSection(true);
-    _list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    _list->setColumnWidth(1, dpi::px(360));
-    col->addWidget(_list, 1);
+    // Labels that wrap, not a table that cuts: each finding is read whole.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("why_list"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _rows = new QWidget(scroll);
+    theme::set_role(_rows, "Panel");
+    _rows->setAccessibleName(QStringLiteral("Connection checks"));
+    _rows_col = new QVBoxLayout(_rows);
+    _rows_col->setContentsMargins(dpi::pad(14), dpi::pad(12), dpi::pad(14), dpi::pad(12));
+    _rows_col->addStretch(1);
+    _new_grid();
+    scroll->setWidget(_rows);
+    col->addWidget(scroll, 1);
     auto* row = new QHBoxLayout;
     _again = new QPushButton(QStringLiteral("Check again"), this);
     _again->setObjectName(QStringLiteral("why_again"));
@@ -97,12 +99,36 @@ QString WhyDialog::state() const {
     return _state->text();
 }
 
+QStringList WhyDialog::row(int at) const {
+    const auto& r = _shown.at(at);
+    return {r.level->text(), r.text->text(), r.todo ? r.todo->text() : QString()};
+}
+
+void WhyDialog::_new_grid() {
+    delete _grid;
+    _grid = new QGridLayout;
+    _grid->setHorizontalSpacing(dpi::pad(12));
+    _grid->setVerticalSpacing(dpi::pad(6));
+    _grid->setColumnStretch(1, 1);
+    _rows_col->insertLayout(0, _grid);
+}
+
+void WhyDialog::_clear() {
+    for (const auto& r : std::as_const(_shown)) {
+        delete r.level;
+        delete r.text;
+        delete r.todo;
+    }
+    _shown.clear();
+    _new_grid();
+}
+
 void WhyDialog::run() {
     _stop();
     const quint64 run = ++_run;
     _cancel = std::make_shared<std::atomic<bool>>(false);
     _findings = {};
-    _list->clear();
+    _clear();
     _running = true;
     _again->setEnabled(false);
     _copy->setEnabled(false);
@@ -137,16 +163,31 @@ void WhyDialog::run() {
 
 void WhyDialog::_add(const doctor::Finding& f) {
     _findings.list.append(f);
-    auto* item = new QTreeWidgetItem(_list, {doctor::level_word(f.level), f.text, f.todo});
-    item->setForeground(0, theme::colour_of(this, kind_of(f.level)));
-    for (int c = 1; c < 3; ++c)
-        item->setToolTip(c, item->text(c));
-    _list->scrollToItem(item);
+    const int r = _grid->rowCount();
+    auto* level = new QLabel(doctor::level_word(f.level), _rows);
+    theme::set_role(level, role_of(f.level));
+    auto* text = new QLabel(f.text, _rows);
+    theme::set_role(text, "Panel");
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Read as one line, as vorenctl prints it.
+    text->setAccessibleName(doctor::line(f));
+    _grid->addWidget(level, r, 0, Qt::AlignTop);
+    _grid->addWidget(text, r, 1);
+    QLabel* todo = nullptr;
+    if (!f.todo.isEmpty()) {
+        todo = new QLabel(QStringLiteral("\u2192 ") + f.todo, _rows);
+        theme::set_role(todo, "PanelMuted");
+        todo->setWordWrap(true);
+        todo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        _grid->addWidget(todo, r + 1, 1);
+    }
+    _shown.append({level, text, todo});
 }
 
 void WhyDialog::_done(const doctor::Findings& found) {
     // The whole answer stands over what came in one by one.
-    _list->clear();
+    _clear();
     _findings = {};
     for (const auto& f : found.list)
         _add(f);

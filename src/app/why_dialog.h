@@ -9,9 +9,10 @@
 #include <atomic>
 #include <memory>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QVBoxLayout;
 
 namespace pages {
 class Host;
@@ -29,20 +30,30 @@ public:
     void run();
     bool running() const { return _running; }
     const doctor::Findings& findings() const { return _findings; }
-    QTreeWidget* list() const { return _list; }
     QString state() const;
+    // The rows shown, one per finding: its level word, its text and what to do.
+    int rows() const { return int(_shown.size()); }
+    QStringList row(int at) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void _add(const doctor::Finding& finding);
+    void _clear();
+    void _new_grid();
     void _done(const doctor::Findings& findings);
     void _stop();
 
     pages::Host& _host;
     QLabel* _state = nullptr;
-    QTreeWidget* _list = nullptr;
+    QWidget* _rows = nullptr;
+    QGridLayout* _grid = nullptr; // made anew for each run: a grid's rows never go
+    QVBoxLayout* _rows_col = nullptr;
+    struct Shown {
+        QLabel *level, *text, *todo;
+    };
+    QList<Shown> _shown;
     QPushButton* _again = nullptr;
     QPushButton* _copy = nullptr;
     doctor::Findings _findings;

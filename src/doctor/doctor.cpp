@@ -263,6 +263,19 @@ private:
                 QStringLiteral("log out and back in (or restart the computer)"));
             return false;
         }
+        // A group that may not read and write it gives nothing to whoever joins it.
+        if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) {
+            add(Level::Fail, check,
+                QStringLiteral("You may not open %1: only its owner may%2")
+                    .arg(_device, rule_words.isEmpty()
+                                      ? QString()
+                                      : QStringLiteral(" (") + rule_words + QLatin1Char(')')),
+                rule ? QStringLiteral("unplug the board and plug it in again, so the udev rule "
+                                      "gives it its group")
+                     : QStringLiteral("install VOREN Link's package, whose udev rule lets you "
+                                      "open the board, then plug the board in again"));
+            return false;
+        }
         add(Level::Fail, check,
             QStringLiteral("You may not open %1: it belongs to the group %2 and you are not in "
                            "it%3")

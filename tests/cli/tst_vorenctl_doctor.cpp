@@ -9,15 +9,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +120,58 @@ class TestVorenctlDoctor : public QObject {
     }
 
 private Q_SLOTS:
+    // A user the port's permissions keep out is told the one thing that lets them in: joining
+    // a group that may open it, or the udev rule when only the owner may. Root ignores
+    // permissions, so the check runs vorenctl as an unprivileged user.
+    void a_user_kept_out_is_told_how_to_get_in_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("the group may open it") << 0660 << "and you are not in it";
+        QTest::newRow("only the owner may") << 0600 << "only its owner may";
+    }
+    void a_user_kept_out_is_told_how_to_get_in() {
+        QFETCH(int, mode);
+        QFETCH(QString, words);
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (::geteuid() != 0 || setpriv.isEmpty())
+            QSKIP("needs root and setpriv to run vorenctl as another user");
+        set_up(QStringLiteral("answers"));
+        const QByteArray real = QFileInfo(_sim->device()).canonicalFilePath().toLocal8Bit();
+        QCOMPARE(::chmod(real.constData(), mode_t(mode)), 0);
+        // The device itself: the board's link to it lies in a folder of root's own. A copy of
+        // the tool and a settings folder every user can reach, wherever the build tree lies.
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ExeOwner | QFile::ReadOther |
+                                                      QFile::ExeOther));
+        const QString tool = dir.filePath(QStringLiteral("vorenctl"));
+        QVERIFY(QFile::copy(QStringLiteral(VORENCTL), tool));
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                QFile::ExeOther));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("none")));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        p.setProcessEnvironment(env);
+        p.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                          QStringLiteral("--clear-groups"), QStringLiteral("--"), tool,
+                          QStringLiteral("doctor"), QStringLiteral("--json"),
+                          QStringLiteral("--port"), QString::fromLocal8Bit(real)});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), 1);
+        const auto doc = QJsonDocument::fromJson(out.toUtf8()).object();
+        const QJsonObject access =
+            finding(doc.value(QStringLiteral("findings")).toArray(), QStringLiteral("access"));
+        QVERIFY2(access.value(QStringLiteral("level")).toString() == QLatin1String("fail"),
+                 qPrintable(out));
+        QVERIFY2(access.value(QStringLiteral("text")).toString().contains(words), qPrintable(out));
+        QVERIFY(!access.value(QStringLiteral("todo")).toString().isEmpty());
+        // Nothing was tried past the refusal: the board heard no greeting from it.
+        QVERIFY(finding(doc.value(QStringLiteral("findings")).toArray(), QStringLiteral("hello"))
+                    .isEmpty());
+    }
+
     void initTestCase() {
         QVERIFY(_tmp.isValid());
         boardsim::write_firmware_folder(_tmp.filePath(QStringLiteral("catalogue")),

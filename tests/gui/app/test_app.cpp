@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <nlohmann/json.hpp>
 
@@ -340,12 +339,13 @@ private Q_SLOTS:
         QVERIFY(!why->findings().usable);
         QVERIFY(why->state().startsWith(QStringLiteral("No board can be used yet")));
         // The list shows every finding, in the words vorenctl prints.
-        QCOMPARE(why->list()->topLevelItemCount(), why->findings().list.size());
-        for (int i = 0; i < why->list()->topLevelItemCount(); ++i) {
-            const auto* item = why->list()->topLevelItem(i);
+        QCOMPARE(why->rows(), why->findings().list.size());
+        for (int i = 0; i < why->rows(); ++i) {
             const auto& f = why->findings().list.at(i);
-            QCOMPARE(item->text(0), doctor::level_word(f.level));
-            QCOMPARE(item->text(1), f.text);
+            QCOMPARE(why->row(i).at(0), doctor::level_word(f.level));
+            QCOMPARE(why->row(i).at(1), f.text);
+            QCOMPARE(why->row(i).at(2),
+                     f.todo.isEmpty() ? QString() : QStringLiteral("→ ") + f.todo);
         }
 
         sim->set_drop_replies(false);
