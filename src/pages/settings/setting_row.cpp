@@ -23,73 +23,11 @@ namespace pages {
 
 namespace {
 
+using words::title_of;
+using words::with_unit;
+
 // Long enough to read at a glance; a length, not a padding, so option scaling leaves it alone.
 constexpr int SLIDER_LENGTH = 260;
-
-const QHash<QString, Help>& help_table() {
-    static const QHash<QString, Help> table = {
-        {"led brightness",
-         {"Status light",
-          "The small light on the board itself, which pulses to say what the firmware is doing. "
-          "Turn it down if the board sits where you can see it while you drive.",
-          {{"off", "Dark. A fault still lights it — a board turned down to nothing would report a "
-                   "problem by looking exactly like a board with no power, so the red fault pulse "
-                   "ignores this setting."},
-           {"low", "Visible in a dark room and no more."},
-           {"medium", "Half."},
-           {"high", "Most of the way."},
-           {"full", "As the board leaves us."}}}},
-        {"controls mode",
-         {"Controls mode",
-          "What happens to a button when you press it.",
-          {{"default",
-            "Each control goes where it belongs, worked out from what you have fitted: the ones "
-            "your dashboard can drive walk its menus, volume stays volume, and everything left "
-            "over is a button a game can bind. Nothing is ever dead — a control the dashboard "
-            "cannot use goes to the game instead. Start here."},
-           {"game", "Everything reaches the PC, including the controls that would otherwise be "
-                    "walking your dashboard. For the binding screen in a game, where every button "
-                    "has to get through to be bound. Your dashboard keeps working — the game's own "
-                    "telemetry still drives it."}}}},
-        {"power mode",
-         {"Power mode",
-          "What happens when nothing is driving the rig.",
-          {{"default", "A knob or a lever stays powered while your PC is connected, so it still "
-                       "answers between sessions — binding buttons, or using it as a remote. Start "
-                       "here."},
-           {"eco", "Everything goes off thirty seconds after the last telemetry, whatever is "
-                   "plugged in. For a rig that lives somewhere it should not sit warm and lit for "
-                   "nobody."}}}},
-        {"gearbox mode",
-         {"Gear buttons",
-          "How each gear reaches your PC.",
-          {{"hold", "Stays down the whole time that gear is selected, like the switch inside a "
-                    "real selector. Start here."},
-           {"pulse", "One tap per change, like a sequential or a paddle. For games that only "
-                     "notice a button going down."}}}},
-        {"gearbox sync",
-         {"Gear readout",
-          "Who the dashboard believes when the lever and the game disagree.",
-          {{"none", "The lever. Where you put it is what the dash shows, the way a manual box "
-                    "works."},
-           {"neutral", "The lever, except the game may force Neutral. The usual choice."},
-           {"all", "The game. The lever asks for a gear and the dash shows what the box did with "
-                   "it — including refusing reverse at speed, like an automatic."}}}},
-        {"gearbox timeout",
-         {"Neutral delay",
-          "A game that reports nothing looks the same as a game reporting Neutral, so the lever "
-          "waits this long before giving up its gear. Long enough to ride out a loading screen.",
-          {}}},
-        {"board rev",
-         {"Hardware revision",
-          "Not a preference — it is which board this is, and it is already correct. A wrong "
-          "answer drives a pin the wrong way round.",
-          {{"auto", "Read it from the board's own record. Correct on every unit we ship."},
-           {"1.0", "Force the first revision."},
-           {"1.1", "Force the second revision."}}}},
-    };
-    return table;
-}
 
 // A slider that says when the user lets go of it: the left button released, or a key that moves it.
 class Slider : public QSlider {
@@ -148,37 +86,6 @@ int chars_wide(const QWidget* w, int n) {
 }
 
 } // namespace
-
-std::optional<Help> help_for(const QString& path) {
-    const auto& table = help_table();
-    const auto it = table.constFind(path);
-    if (it == table.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-namespace {
-
-// A setting in a message, away from the card that gives its name a context:
-// the tool's title for it, else the board's whole path.
-QString title_of(const ctl::Setting& setting) {
-    const auto help = help_for(setting.path());
-    return help ? help->title : setting.path();
-}
-
-// What a value counts, for the settings the tool knows to be numbers of something.
-QString with_unit(const ctl::Setting& setting, const QString& value) {
-    static const QHash<QString, QString> units = {
-        {QStringLiteral("gearbox timeout"), QStringLiteral("s")}};
-    const QString unit = units.value(setting.path());
-    return unit.isEmpty() ? value : value + QLatin1Char(' ') + unit;
-}
-
-} // namespace
-
-QString setting_said(const ctl::Setting& setting, const QString& value) {
-    return QStringLiteral("%1 = %2").arg(title_of(setting), with_unit(setting, value));
-}
 
 SettingRow::SettingRow(QWidget* parent, Page& page, const ctl::Setting& setting)
     : SettingRow(parent, page.app(), setting) {}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "ctl.h"
+#include "words.h"
 
 #include <QFrame>
 #include <QHash>
@@ -36,16 +37,11 @@ namespace pages {
 class Host;
 class Page;
 
-// The tool's own words for a setting it knows, by path ("led brightness").
-struct Help {
-    QString title;
-    QString paragraph;
-    QList<QPair<QString, QString>> lines; // (value, what it does)
-};
-std::optional<Help> help_for(const QString& path);
-// A setting and a value in the words the page shows them: "Neutral delay = 10 s"; a setting
-// the tool has no words for goes by the board's path for it ("controls paddles = swap").
-QString setting_said(const ctl::Setting& setting, const QString& value);
+// The tool's own words for its settings live in `words`, shared with the snapshot diff and
+// vorenctl; the page's callers keep naming them here.
+using words::Help;
+using words::help_for;
+using words::setting_said;
 
 class SettingRow : public QFrame {
     Q_OBJECT
