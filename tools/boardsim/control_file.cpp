@@ -28,6 +28,10 @@ bool obey(Sim& sim, const QByteArray& line) {
         sim.set_deaf(true);
     else if (line == "hear")
         sim.set_deaf(false);
+    else if (line.startsWith("sticky "))
+        sim.set_sticky(QString::fromUtf8(line.mid(7)).simplified());
+    else if (line.startsWith("unsticky "))
+        sim.set_sticky(QString::fromUtf8(line.mid(9)).simplified(), false);
     else
         return false;
     return true;

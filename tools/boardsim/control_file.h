@@ -1,6 +1,7 @@
 // voren-sim's control file: orders appended to a file, one a line, so a test
 // on another system (a Windows program under wine) can pull the board out
-// and put it back: vanish, come-back, deaf, hear. A file written anew is
+// and put it back: vanish, come-back, deaf, hear; and make a setting lie:
+// "sticky GROUP NAME", "unsticky GROUP NAME". A file written anew is
 // followed from its start.
 #pragma once
 

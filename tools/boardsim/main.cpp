@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
         QStringLiteral("save-fail"),
         QStringLiteral("`save` reports this item unwritten (settings, parts, outputs)."),
         QStringLiteral("item"));
+    const QCommandLineOption sticky(
+        QStringLiteral("sticky"),
+        QStringLiteral("`cfg.set` of this setting answers ok but keeps the old value "
+                       "(\"group name\", or group.name; repeatable)."),
+        QStringLiteral("setting"));
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
         QStringLiteral("Also print every telemetry line and `pad` request received."));
@@ -96,7 +101,9 @@ int main(int argc, char** argv) {
         QStringLiteral("control"),
         QStringLiteral("Take orders from lines added to this file, so a test on another system "
                        "(a Windows program under wine) can pull the board out and put it back: "
-                       "vanish, come-back, deaf (read nothing: the host's writes stall), hear."),
+                       "vanish, come-back, deaf (read nothing: the host's writes stall), hear, "
+                       "sticky GROUP NAME (cfg.set of it answers ok and changes nothing), "
+                       "unsticky GROUP NAME."),
         QStringLiteral("file"));
     const QCommandLineOption firmware_folder(
         QStringLiteral("firmware-folder"),
@@ -104,7 +111,7 @@ int main(int argc, char** argv) {
                        "packages), as a workshop keeps them, then carry on."),
         QStringLiteral("dir"));
     p.addOptions({name, no_announce, link_dir, proto, refuse, reason, delay, drop, garbage,
-                  save_fail, verbose, press_every, drive_base, drop_at_once, serve_firmware,
+                  save_fail, sticky, verbose, press_every, drive_base, drop_at_once, serve_firmware,
                   settings_out, firmware_folder, control_file});
     p.process(app);
 
@@ -175,6 +182,13 @@ int main(int argc, char** argv) {
     sim.set_garbage(p.isSet(garbage));
     if (p.isSet(save_fail))
         sim.set_save_fail(p.value(save_fail));
+    for (QString path : p.values(sticky)) {
+        // "led.brightness" saves quoting on a command line; a setting name may hold a dot
+        // ("can1.term"), so only the first one splits.
+        if (!path.contains(QLatin1Char(' ')))
+            path.replace(path.indexOf(QLatin1Char('.')), 1, QLatin1Char(' '));
+        sim.set_sticky(path.simplified());
+    }
     // The press held now, set by the presser and read by the line log on the
     // simulator's thread: the only thing the two share.
     std::atomic<int> held{0};

@@ -663,6 +663,14 @@ void Sim::set_save_fail(const QString& item) {
     _d->state.faults.save_fail = item;
 }
 
+void Sim::set_sticky(const QString& path, bool on) {
+    std::lock_guard g(_d->m);
+    if (on)
+        _d->state.faults.sticky.insert(path);
+    else
+        _d->state.faults.sticky.erase(path);
+}
+
 void Sim::set_deaf(bool on) {
     // Through the loop, so a poll already waiting on the port stops reading at once.
     _d->call([d = _d.get(), on] { d->state.faults.deaf = on; });

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace boardsim {
@@ -196,6 +197,9 @@ struct Faults {
     bool garbage = false;
     QString save_fail; // this save item reports unwritten
     bool deaf = false; // nothing the host writes is read: its writes back up
+    // Settings ("group name") whose `cfg.set` answers ok with the value asked
+    // while the setting keeps its old one: a board that lies, for read-back checks.
+    std::set<QString> sticky;
 };
 
 struct State {

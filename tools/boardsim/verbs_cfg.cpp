@@ -52,7 +52,8 @@ Answer cfg_set(const QStringList& args, State& st) {
         if (mode != nullptr && mode->value == QLatin1String("pulse"))
             value = QStringLiteral("neutral");
     }
-    s->value = value;
+    if (!st.faults.sticky.count(group + QLatin1Char(' ') + name))
+        s->value = value;
     return Answer::okay({value});
 }
 
