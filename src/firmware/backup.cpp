@@ -13,15 +13,6 @@ namespace firmware {
 
 namespace {
 
-ctl::Reply demand(const presets::Board& board, const QString& verb) {
-    ctl::Reply r = board(verb, {});
-    if (!r.ok)
-        throw std::runtime_error(QStringLiteral("the board refused %1: %2")
-                                     .arg(verb, r.error().value_or(QStringLiteral("?")))
-                                     .toStdString());
-    return r;
-}
-
 QString name_safe(const QString& text) {
     static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9.-]"));
     QString out = text;
@@ -32,12 +23,7 @@ QString name_safe(const QString& text) {
 } // namespace
 
 presets::Preset capture_rig(const presets::Board& board, const QString& name) {
-    const auto devices = ctl::rows_as<ctl::Device>(demand(board, ctl::verb::DEV_LIST).rows);
-    const auto axes = ctl::rows_as<ctl::Axis>(demand(board, ctl::verb::AXIS_LIST).rows);
-    const auto servos = ctl::rows_as<ctl::Servo>(demand(board, ctl::verb::SERVO_LIST).rows);
-    const auto groups = ctl::rows_as<ctl::Group>(demand(board, ctl::verb::SERVO_GROUPS).rows);
-    const int leds = int(ctl::read_int(demand(board, ctl::verb::LED_GET).value(0)).value_or(0));
-    return presets::from_devices(devices, name, {}, axes, groups, servos, leds);
+    return presets::capture(board, name);
 }
 
 QString backup_name(const QString& serial, const QString& version, const QDateTime& when) {

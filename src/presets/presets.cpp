@@ -329,6 +329,13 @@ Preset load(const QString& path) {
         // library's out_of_range, and is just as much not a preset.
         throw FormatError(QStringLiteral("not valid JSON: ") + parse_account(e.what()));
     }
+    // A snapshot file carries its board's rig as a preset under "rig": the one an update kept
+    // loads and applies like any preset file.
+    if (j.is_object() && !j.contains("voren_preset") && j.contains("format")) {
+        const auto rig = j.find("rig");
+        if (rig != j.end() && rig->is_object() && rig->contains("voren_preset"))
+            return Preset::from_json(*rig);
+    }
     return Preset::from_json(j);
 }
 
@@ -532,6 +539,28 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
             out.failed.append(st.what + QStringLiteral(": ") + r.error().value_or(QString()));
     }
     return out;
+}
+
+namespace {
+
+ctl::Reply demand(const Board& board, const QString& verb) {
+    ctl::Reply r = board(verb, {});
+    if (!r.ok)
+        throw std::runtime_error(QStringLiteral("the board refused %1: %2")
+                                     .arg(verb, r.error().value_or(QStringLiteral("?")))
+                                     .toStdString());
+    return r;
+}
+
+} // namespace
+
+Preset capture(const Board& board, const QString& name) {
+    const auto devices = ctl::rows_as<ctl::Device>(demand(board, ctl::verb::DEV_LIST).rows);
+    const auto axes = ctl::rows_as<ctl::Axis>(demand(board, ctl::verb::AXIS_LIST).rows);
+    const auto servos = ctl::rows_as<ctl::Servo>(demand(board, ctl::verb::SERVO_LIST).rows);
+    const auto groups = ctl::rows_as<ctl::Group>(demand(board, ctl::verb::SERVO_GROUPS).rows);
+    const int leds = int(ctl::read_int(demand(board, ctl::verb::LED_GET).value(0)).value_or(0));
+    return from_devices(devices, name, {}, axes, groups, servos, leds);
 }
 
 QString contents_said(const Preset& preset) {

@@ -198,6 +198,11 @@ struct Applied {
 // a silence is an exception. `Link::request` is one.
 using Board = std::function<ctl::Reply(const QString& verb, const ctl::Args& args)>;
 
+// What My setup shows, read from the board through `board` in the order its load reads it
+// (parts, inputs, outputs, groups, strip) and captured as `from_devices` does. Throws what the
+// board throws, and std::runtime_error for a refusal ("the board refused {verb}: {why}").
+Preset capture(const Board& board, const QString& name);
+
 // Puts the preset on the board one verb at a time: parts, groups, outputs,
 // inputs, strip. Every item is attempted and refusals are collected, until an
 // exception from the board (a silence, a closed port, a value the encoder
