@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "snapshots.h"
 #include "tool_settings.h"
 
 #include <algorithm>
@@ -97,6 +98,15 @@ Board::Saved Board::save(bool restart) {
         return out;
     }
     out.saved = true;
+    // What was just written is kept as a snapshot, before a restart can lose the port.
+    try {
+        const snapshots::Kept kept =
+            snapshots::Store().keep(snapshots::take(board(), snapshots::reason::SAVE));
+        out.snapshot_id = kept.id;
+        out.snapshot_said = kept.said();
+    } catch (const std::exception& e) {
+        out.no_snapshot = QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
+    }
     if (!restart)
         return out;
     expect_drop();
@@ -107,6 +117,17 @@ Board::Saved Board::save(bool restart) {
         out.no_restart = QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0);
     }
     return out;
+}
+
+QString Board::Saved::line(bool restarting) const {
+    if (!no_snapshot.isEmpty())
+        return QStringLiteral("Saved. The snapshot could not be taken: %1").arg(no_snapshot);
+    return restarting ? QStringLiteral("Saved. Restarting…")
+                      : QStringLiteral("Saved. A device change needs a restart to bind.");
+}
+
+std::function<ctl::Reply(const QString&, const ctl::Args&)> Board::board() {
+    return [this](const QString& verb, const ctl::Args& args) { return request(verb, args); };
 }
 
 QString Board::Saved::trouble() const {

@@ -72,13 +72,14 @@ struct Command {
 };
 
 // The command families.
-QList<Command> reading_commands(); // ports, info, watch
-QList<Command> setting_commands(); // get, set, save, restart
-QList<Command> rig_commands();     // backup, apply
-QList<Command> update_commands();  // releases, update
-QList<Command> send_commands();    // send
-QList<Command> report_commands();  // report
-QList<Command> doctor_commands();  // doctor
+QList<Command> reading_commands();  // ports, info, watch
+QList<Command> setting_commands();  // get, set, save, restart
+QList<Command> rig_commands();      // backup, apply
+QList<Command> update_commands();   // releases, update
+QList<Command> send_commands();     // send
+QList<Command> report_commands();   // report
+QList<Command> snapshot_commands(); // snapshots, snapshot, diff, restore
+QList<Command> doctor_commands();   // doctor
 
 // Parses the command line and runs the command; returns the exit status.
 int run(const QStringList& arguments);
@@ -147,8 +148,16 @@ public:
         QStringList unwritten;  // the items a refused `save` named
         bool restarted = false; // `reset` was sent and answered
         QString no_restart;     // why a restart asked for is not confirmed, else empty
+        // The "save" snapshot taken once the save was ok (before a restart): what keeping it
+        // said, or why it could not be taken. A snapshot never fails the save.
+        QString snapshot_id;
+        QString snapshot_said;
+        QString no_snapshot;
         // The window's sentence for a refused save, or for a restart not confirmed.
         QString trouble() const;
+        // "Saved. A device change needs a restart to bind." ("Saved. Restarting…" when
+        // `restarting`), or "Saved. The snapshot could not be taken: {why}".
+        QString line(bool restarting = false) const;
     };
     Saved save(bool restart);
     // The board is about to drop its port on purpose (a restart asked for).
@@ -161,6 +170,8 @@ public:
     const vlink::Greeting& greeting() const { return _greeting; }
     const QString& device() const { return _device; }
     vlink::Link& link() { return _link; }
+    // `request` as the logic modules take a board.
+    std::function<ctl::Reply(const QString&, const ctl::Args&)> board();
     double timeout() const { return _timeout; }
 
 private:

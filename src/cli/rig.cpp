@@ -1,6 +1,7 @@
 // backup, apply: the fitted rig to a preset file and back.
 #include "cli.h"
 #include "presets.h"
+#include "snapshots.h"
 
 #include <QFileInfo>
 
@@ -61,6 +62,17 @@ int apply(Context& c) {
     const presets::Preset preset = read_preset(path);
     const bool saving = c.is_set(QStringLiteral("save"));
     Board b(c);
+    // What the board holds before the preset changes it, kept to go back to.
+    try {
+        say(snapshots::Store()
+                .keep(snapshots::take(b.board(), snapshots::reason::BEFORE_APPLY))
+                .said());
+    } catch (const Failure&) {
+        throw;
+    } catch (const std::exception& e) {
+        say(QStringLiteral("The snapshot before the apply could not be taken: %1")
+                .arg(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0)));
+    }
     const auto known = ctl::rows_as<ctl::Device>(b.demand(ctl::verb::DEV_LIST).rows);
     const presets::Applied got = presets::apply(
         preset, [&](const QString& verb, const ctl::Args& args) { return b.request(verb, args); },
@@ -115,8 +127,11 @@ int apply(Context& c) {
         std::rethrow_exception(save_failed);
     if (saved && !saved->saved)
         throw Failure(FAILED, saved->trouble());
-    if (saved)
-        say(QStringLiteral("Saved. A device change needs a restart to bind."));
+    if (saved) {
+        say(saved->line());
+        if (!saved->snapshot_said.isEmpty())
+            say(saved->snapshot_said);
+    }
     return DONE;
 }
 

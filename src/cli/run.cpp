@@ -70,8 +70,8 @@ QCommandLineOption version_option() {
 
 QList<Command> commands() {
     QList<Command> all;
-    for (auto family : {reading_commands, setting_commands, rig_commands, update_commands,
-                        send_commands, report_commands, doctor_commands})
+    for (auto family : {reading_commands, setting_commands, rig_commands, snapshot_commands,
+                        update_commands, send_commands, report_commands, doctor_commands})
         all += family();
     return all;
 }

@@ -5,9 +5,6 @@ namespace cli {
 
 namespace {
 
-const QString SAVED = QStringLiteral("Saved. A device change needs a restart to bind.");
-const QString RESTARTING = QStringLiteral("Saved. Restarting…");
-
 Json setting_json(const ctl::Setting& st) {
     return {{"group", s(st.group)}, {"name", s(st.name)},
             {"value", s(st.value)}, {"choices", strings(st.choices)},
@@ -22,6 +19,10 @@ Json saved_json(const Board::Saved& saved, bool restart_key) {
         doc["restarted"] = saved.restarted;
     if (!saved.saved)
         doc["unwritten"] = strings(saved.unwritten);
+    else if (saved.no_snapshot.isEmpty())
+        doc["snapshot"] = s(saved.snapshot_id);
+    else
+        doc["snapshot_error"] = s(saved.no_snapshot);
     return doc;
 }
 
@@ -78,8 +79,11 @@ int set(Context& c) {
     }
     if (saved && !saved->saved)
         throw Failure(FAILED, saved->trouble());
-    if (saved)
-        say(SAVED);
+    if (saved) {
+        say(saved->line());
+        if (!saved->snapshot_said.isEmpty())
+            say(saved->snapshot_said);
+    }
     return DONE;
 }
 
@@ -89,7 +93,9 @@ int save(Context& c, bool restart) {
     if (c.json)
         out_json(saved_json(saved, true));
     else if (saved.saved)
-        out(saved.restarted ? RESTARTING : SAVED);
+        out(saved.line(saved.restarted));
+    if (!c.json && !saved.snapshot_said.isEmpty())
+        say(saved.snapshot_said);
     if (const QString trouble = saved.trouble(); !trouble.isEmpty())
         throw Failure(FAILED, trouble);
     return DONE;

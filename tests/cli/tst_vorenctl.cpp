@@ -109,6 +109,8 @@ class TestVorenctl : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(_tmp.isValid());
+        // Snapshots go to a data folder of this run's own, which vorenctl inherits.
+        qputenv("XDG_DATA_HOME", _tmp.filePath(QStringLiteral("data")).toUtf8());
         // Nothing else announces a board in this test's runtime folder.
         QVERIFY(vport::announced_ports().isEmpty());
         write(_tmp.filePath(QStringLiteral("garbage.json")), "{ not json");
@@ -263,6 +265,14 @@ private Q_SLOTS:
         QTest::newRow("save") << "one" << L{"save"} << 0
                               << L{"Saved. A device change needs a restart to bind."} << L{} << L{}
                               << L{";save", "!;reset"};
+        // The snapshot after a save never fails the save.
+        QTest::newRow("save, snapshot not taken")
+            << "one refuse=cfg.list" << L{"save"} << 0
+            << L{"Saved. The snapshot could not be taken: the board refused cfg.list: busy\n"}
+            << L{} << L{} << L{";save", "!;reset"};
+        QTest::newRow("save, snapshot not taken, json")
+            << "one refuse=cfg.list" << L{"--json", "save"} << 0 << L{"\"saved\": true"} << L{}
+            << L{"saved", "snapshot_error"} << L{";save"};
         QTest::newRow("save refused")
             << "one save-fail=settings" << L{"save"} << 1 << L{}
             << L{"vorenctl: Some settings did not write: settings — do not power down yet."} << L{}
@@ -459,6 +469,114 @@ private Q_SLOTS:
         }
     }
 
+    // Taken, listed, compared, restored against a board whose setting only pretends to change,
+    // then restored whole and saved; a save and an apply keep their snapshots too.
+    void snapshots_take_list_diff_restore() {
+        auto sim = make_sim(QStringLiteral("snap"));
+        sim->with_state(fit_rig);
+        // A board of its own: the other commands' saves keep snapshots of the usual one.
+        const QString uid = QStringLiteral("SNAP-0001");
+        sim->with_state([&](boardsim::State& st) { st.identity.uid = uid; });
+
+        Ran r = vorenctl({QStringLiteral("snapshot"), QStringLiteral("--note"),
+                          QStringLiteral("before the race")});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        const QRegularExpression taken(
+            QStringLiteral("^Snapshot (\\d{8}-\\d{6}(-\\d+)?) taken\\.\n$"));
+        const QString id = taken.match(r.out).captured(1);
+        QVERIFY2(!id.isEmpty(), qPrintable(dump(r)));
+        r = vorenctl({QStringLiteral("snapshot")});
+        QCOMPARE(r.out,
+                 QStringLiteral("The board is as in snapshot %1; nothing new to keep.\n").arg(id));
+
+        r = vorenctl({QStringLiteral("--json"), QStringLiteral("snapshots")});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        auto doc = nlohmann::json::parse(r.out.toStdString());
+        QCOMPARE(doc["uid"].get<std::string>(), uid.toStdString());
+        QCOMPARE(doc["snapshots"].size(), size_t(1));
+        const auto& first = doc["snapshots"][0];
+        QCOMPARE(first["id"].get<std::string>(), id.toStdString());
+        QCOMPARE(first["reason"].get<std::string>(), "by hand");
+        QCOMPARE(first["note"].get<std::string>(), "before the race");
+        QVERIFY(QString::fromStdString(first["time"].get<std::string>()).endsWith('Z'));
+        const QString file = QString::fromStdString(first["file"].get<std::string>());
+        QVERIFY(QFileInfo(file).isFile());
+
+        // Another board's list needs no board at all.
+        sim->clear_received();
+        const QString folder = QFileInfo(file).absolutePath();
+        write(QDir(folder).filePath(QStringLiteral("20200101-000000.json")), "{ cut short");
+        r = vorenctl({QStringLiteral("snapshots"), QStringLiteral("--uid"), uid});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        QVERIFY2(r.out.startsWith(id + QStringLiteral("  ")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("before the race")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(QStringLiteral("20200101-000000  damaged: not valid JSON")),
+                 qPrintable(r.out));
+        QVERIFY(sim->received().isEmpty());
+
+        sim->with_state([](boardsim::State& st) {
+            st.working.setting(QStringLiteral("led"), QStringLiteral("brightness"))->value =
+                QStringLiteral("high");
+            st.working.axes[0].max_mv = 4450;
+        });
+        r = vorenctl({QStringLiteral("diff"), id});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        QCOMPARE(r.out, QStringLiteral("Status light medium → high\npedal 1 max 4200 → 4450 mV\n"));
+        r = vorenctl({QStringLiteral("diff"), file, QStringLiteral("--json")});
+        doc = nlohmann::json::parse(r.out.toStdString());
+        QCOMPARE(doc["same"].get<bool>(), false);
+        QCOMPARE(doc["differences"][1]["text"].get<std::string>(), "pedal 1 max 4200 → 4450 mV");
+
+        // A board that says ok and keeps its value: exit 1 with what it holds.
+        sim->set_sticky(QStringLiteral("led brightness"));
+        r = vorenctl({QStringLiteral("restore"), id, QStringLiteral("--save")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.out.contains(QStringLiteral("the board holds 1 of them differently:\nStatus "
+                                               "light: asked medium, the board holds high\n")),
+                 qPrintable(dump(r)));
+        QVERIFY2(r.err.contains(QStringLiteral("nothing saved")), qPrintable(dump(r)));
+        QVERIFY2(r.err.contains(QStringLiteral("(before the restore)")), qPrintable(dump(r)));
+        int max_mv = 0;
+        sim->with_state([&](boardsim::State& st) { max_mv = st.working.axes[0].max_mv; });
+        QCOMPARE(max_mv, 4200);
+
+        sim->set_sticky(QStringLiteral("led brightness"), false);
+        sim->clear_received();
+        r = vorenctl(
+            {QStringLiteral("restore"), id, QStringLiteral("--save"), QStringLiteral("--json")});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        doc = nlohmann::json::parse(r.out.toStdString());
+        QCOMPARE(doc["held"].get<bool>(), true);
+        QCOMPARE(doc["saved"].get<bool>(), true);
+        QVERIFY(sim->wait_received(
+            [](const QString& l) { return l.endsWith(QLatin1String(";save")); }));
+
+        // Save and apply keep theirs: the board after the save, the board before the apply.
+        const QString rig = _tmp.filePath(QStringLiteral("snap-rig.json"));
+        QFile::remove(rig);
+        QCOMPARE(vorenctl({QStringLiteral("backup"), rig}).code, 0);
+        sim->with_state([](boardsim::State& st) { st.working.led_count = 3; });
+        r = vorenctl({QStringLiteral("apply"), rig});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        r = vorenctl({QStringLiteral("save")});
+        QVERIFY2(r.code == 0, qPrintable(dump(r)));
+        QVERIFY2(QRegularExpression(QStringLiteral("^vorenctl: Snapshot \\S+ taken\\.$"),
+                                    QRegularExpression::MultilineOption)
+                     .match(r.err)
+                     .hasMatch(),
+                 qPrintable(dump(r)));
+        r = vorenctl({QStringLiteral("--json"), QStringLiteral("snapshots")});
+        doc = nlohmann::json::parse(r.out.toStdString());
+        QStringList reasons;
+        for (const auto& e : doc["snapshots"])
+            reasons << QString::fromStdString(e["reason"].get<std::string>());
+        QCOMPARE(reasons.mid(0, 2), (QStringList{"save", "before apply"}));
+        QVERIFY(reasons.contains(QStringLiteral("before restore")));
+        // The damaged file is listed, oldest by its name.
+        QCOMPARE(doc["snapshots"].back()["id"].get<std::string>(), "20200101-000000");
+        QVERIFY(doc["snapshots"].back().contains("damaged"));
+    }
+
     // The rig captured, the board cleared, the file applied: capturing again
     // gives the same file, byte for byte.
     void backup_then_apply_puts_the_rig_back() {
@@ -602,7 +720,13 @@ private Q_SLOTS:
             sim->vanish();
         });
         QVERIFY2(r.code == 3, qPrintable(dump(r)));
-        QVERIFY2(r.err.startsWith(QStringLiteral("vorenctl: The board went away — ")),
+        // An apply keeps the board's state first and says so before anything else.
+        QString err = r.err;
+        if (args.contains(QStringLiteral("apply")))
+            err.remove(QRegularExpression(QStringLiteral(
+                "^vorenctl: (Snapshot \\S+ taken|The board is as in snapshot \\S+; nothing new to "
+                "keep)\\.\n")));
+        QVERIFY2(err.startsWith(QStringLiteral("vorenctl: The board went away — ")),
                  qPrintable(dump(r)));
         // The link noticed the port closing; no request waited out its time.
         QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
