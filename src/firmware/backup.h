@@ -1,12 +1,14 @@
-// The rig kept before an update: a restart into the updater loses whatever
+// The board kept before an update: a restart into the updater loses whatever
 // was not saved on the board, and a new image may treat the saved rig
-// differently. The copy is an ordinary preset file, so My setup (and
-// `vorenctl apply`) puts it back with the same apply as any other.
+// differently. The copy is a "before update" snapshot of the board (its
+// settings and its rig); a preset reader opens its rig, so My setup (and
+// `vorenctl apply`) puts it back with the same apply as any other preset, and
+// `vorenctl restore` puts back the settings too.
 #pragma once
 
 #include "presets.h"
+#include "snapshots.h"
 
-#include <QDateTime>
 #include <QString>
 
 namespace firmware {
@@ -15,20 +17,15 @@ namespace firmware {
 // it. Throws what the board throws, and std::runtime_error for a refusal.
 presets::Preset capture_rig(const presets::Board& board, const QString& name);
 
-// "rig-{serial}-{version}-{yyyyMMdd-HHmmss}.json", anything but letters,
-// digits, dots and dashes in the serial and version made "_".
-QString backup_name(const QString& serial, const QString& version, const QDateTime& when);
-
 struct Backup {
-    QString path;
-    presets::Preset rig;
+    QString path;        // the snapshot file
+    presets::Preset rig; // the rig in it
 };
 
-// Captures the rig and saves it in `folder` (made when missing), under
-// backup_name, or with "-2", "-3"… before ".json" when that file exists:
-// a backup is never written over.
-Backup back_up_rig(const presets::Board& board, const QString& folder, const QString& serial,
-                   const QString& version, const QDateTime& when);
+// Takes a "before update" snapshot of the board through `board` and keeps it in `store`: a
+// new file, or the newest one when that holds the same state already. Throws what the board
+// throws, std::runtime_error for a refusal or a file that cannot be written.
+Backup back_up_rig(const presets::Board& board, const snapshots::Store& store = snapshots::Store());
 
 // Whether the board holds the same rig: the same parts, inputs, outputs and
 // strip; names and notes aside.
@@ -44,7 +41,7 @@ struct RigCheck {
 // Reads the rig through `board` as capture_rig does and compares; never throws.
 RigCheck check_rig(const presets::Board& board, const presets::Preset& saved);
 
-// "Saved the rig to {file} before the update."
+// "Saved the board's settings and rig to {file} before the update."
 QString saved_message(const QString& path);
 
 } // namespace firmware

@@ -259,7 +259,7 @@ void Sequence::run_update() {
 }
 
 // The restart into the updater drops whatever was not saved on the board: the
-// rig goes into a preset file first, on the worker like every board request.
+// board goes into a "before update" snapshot first, on the worker like every board request.
 void Sequence::_back_up_then_ask() {
     _asking = true;
     _stage(0);
@@ -267,15 +267,13 @@ void Sequence::_back_up_then_ask() {
     _backup_rig.reset();
     _changed();
     auto* link = &_link;
-    const QString folder = download_folder(_seams.home);
-    const QString serial = _serial;
-    const QString version = _last_image.value_or(QString());
+    const QString root = _seams.snapshots;
     const Alive self{this, _life};
     _worker.submit(
-        [link, folder, serial, version] {
+        [link, root] {
             return back_up_rig([link](const QString& verb,
                                       const ctl::Args& args) { return link->request(verb, args); },
-                               folder, serial, version, QDateTime::currentDateTime());
+                               snapshots::Store(root));
         },
         [self](const Backup& b) {
             if (!self.alive())

@@ -43,7 +43,8 @@ inline const QString WATCH_PORT = QStringLiteral("port");
 
 // What tests (and a command line) replace. Left empty, the real thing.
 struct Seams {
-    QString home;                           // the folder that holds "VOREN firmware"
+    QString home;      // the folder that holds "VOREN firmware"
+    QString snapshots; // the snapshot store's root; empty: the user's data folder
     std::optional<QStringList> drive_bases; // folders searched for the updater drive
     QList<QSslCertificate> extra_cas;       // trusted besides the system's authorities
     std::function<qint64()> clock_ms;       // a monotonic clock in milliseconds

@@ -8,6 +8,7 @@
 #include "updater.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,6 +44,16 @@ class TestVorenctlUpdate : public QObject {
     QString config() const { return tmp->filePath(QStringLiteral("config")); }
     QString drive_base() const { return tmp->filePath(QStringLiteral("media")); }
     QString downloads() const { return QDir(home()).filePath(QStringLiteral("VOREN firmware")); }
+    QString data() const { return tmp->filePath(QStringLiteral("data")); }
+    // The snapshots kept in this test's data folder: the board kept before an update is one.
+    QStringList backups() const {
+        QStringList out;
+        QDirIterator it(QDir(data()).filePath(QStringLiteral("voren-link/snapshots")),
+                        {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    }
 
     // voren-link.ini as voren-sim --serve-firmware prints it.
     void write_settings(const QString& lines) {
@@ -71,6 +82,7 @@ class TestVorenctlUpdate : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(VORENCTL), args);
         if (!p.waitForStarted() || !p.waitForFinished(60000)) {
@@ -172,14 +184,17 @@ private Q_SLOTS:
         const QString package = QDir(downloads()).filePath(QStringLiteral("voren-one-1.6.0.rfu"));
         QVERIFY2(r.err.contains(QStringLiteral("vorenctl: Downloaded to %1.\n").arg(package)),
                  qPrintable(dump(r)));
-        const QStringList rigs = QDir(downloads()).entryList({QStringLiteral("rig-*.json")});
+        const QStringList rigs = backups();
         QCOMPARE(rigs.size(), 1);
-        const QString backup = QDir(downloads()).filePath(rigs.first());
-        QVERIFY2(
-            r.err.contains(
-                QStringLiteral("vorenctl: Saved the rig to %1 before the update.\n").arg(backup)),
-            qPrintable(dump(r)));
-        // A preset that `apply` takes: it reads, and names the rig's parts.
+        const QString backup = rigs.first();
+        QVERIFY2(r.err.contains(QStringLiteral("vorenctl: Saved the board's settings and rig to %1 "
+                                               "before the update.\n")
+                                    .arg(backup)),
+                 qPrintable(dump(r)));
+        QFile kept(backup);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QVERIFY(kept.readAll().contains("\"reason\": \"before update\""));
+        // A snapshot whose rig `apply` takes: it reads, and names the rig's parts.
         const presets::Preset rig = presets::load(backup);
         QVERIFY(!rig.parts.isEmpty());
         // Nothing unsaved was lost, so nothing is offered back.
@@ -196,9 +211,8 @@ private Q_SLOTS:
         QCOMPARE(r.out, QStringLiteral("already on 1.6.0\n"));
         QVERIFY2(sim->received().filter(QStringLiteral(";dfu")).isEmpty(),
                  qPrintable(sim->received().join(QLatin1Char('|'))));
-        QVERIFY(QDir(downloads())
-                    .entryList({QStringLiteral("*.rfu"), QStringLiteral("rig-*.json")})
-                    .isEmpty());
+        QVERIFY(QDir(downloads()).entryList({QStringLiteral("*.rfu")}).isEmpty());
+        QVERIFY(backups().isEmpty());
     }
 
     void update_by_version_and_what_is_refused_data() {
@@ -234,8 +248,10 @@ private Q_SLOTS:
         if (!err.isEmpty())
             QCOMPARE(r.err, err);
         QCOMPARE(image(), after);
-        if (code != 0) // nothing downloaded, nothing saved
+        if (code != 0) { // nothing downloaded, nothing saved
             QVERIFY(!QFileInfo::exists(downloads()));
+            QVERIFY(backups().isEmpty());
+        }
     }
 
     // A rig that cannot be read stops the update unless asked to go on; one
@@ -292,14 +308,13 @@ private Q_SLOTS:
         const Ran r = vorenctl({QStringLiteral("--json"), QStringLiteral("update"), package});
         QVERIFY2(r.code == code, qPrintable(dump(r)));
         QCOMPARE(image(), version);
-        const QStringList rigs = QDir(downloads()).entryList({QStringLiteral("rig-*.json")});
+        const QStringList rigs = backups();
         QCOMPARE(rigs.size(), 1);
         const nlohmann::ordered_json want = {
             {"before", "1.4.0"},
             {"after", version.toStdString()},
             {"updated", updated},
-            {"backup",
-             QDir::toNativeSeparators(QDir(downloads()).filePath(rigs.first())).toStdString()},
+            {"backup", QDir::toNativeSeparators(rigs.first()).toStdString()},
             {"rig_differs", false},
             {"rig_uncompared", nullptr}};
         QCOMPARE(QString::fromStdString(nlohmann::ordered_json::parse(r.out.toStdString()).dump()),

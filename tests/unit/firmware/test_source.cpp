@@ -209,47 +209,44 @@ private Q_SLOTS:
                  QStringLiteral("Firmware 1.6.0 is available — see Update."));
     }
 
-    void backup_names() {
-        const QDateTime when(QDate(2026, 12, 17), QTime(9, 5, 7));
-        QCOMPARE(backup_name(QStringLiteral("0039A5C2-3431"), QStringLiteral("1.4.0"), when),
-                 QStringLiteral("rig-0039A5C2-3431-1.4.0-20261217-090507.json"));
-        // A serial or version from the board never makes a folder part.
-        QCOMPARE(backup_name(QStringLiteral("../x/y"), QStringLiteral("1.4 beta"), when),
-                 QStringLiteral("rig-.._x_y-1.4_beta-20261217-090507.json"));
-        QCOMPARE(backup_name({}, {}, when), QStringLiteral("rig-_-_-20261217-090507.json"));
-    }
-
-    // Two updates of one board within the same second: the second backup gets a name of its own
-    // and the first stays as it was.
-    void a_backup_is_never_written_over() {
+    // The update keeps the board as a "before update" snapshot in the board's own folder: a
+    // serial from the board never makes a folder part, a second backup of another state gets a
+    // file of its own and the first stays as it was, and the same state is not kept twice.
+    void a_backup_is_a_snapshot_never_written_over() {
         int leds = 12;
         const presets::Board board = [&](const QString& verb, const ctl::Args&) {
             ctl::Reply r;
             r.ok = true;
+            if (verb == ctl::verb::HELLO)
+                r.fields = {"1.0", "VOREN One", "fw", "1.4.0", "B", "../x/y"};
             if (verb == ctl::verb::LED_GET)
                 r.fields = {QString::number(leds)};
             return r;
         };
-        const QDateTime when(QDate(2026, 12, 17), QTime(9, 5, 7));
-        const QString dir = tmp.filePath(QStringLiteral("backups"));
-        const Backup first =
-            back_up_rig(board, dir, QStringLiteral("S1"), QStringLiteral("1.4.0"), when);
+        const QString root = tmp.filePath(QStringLiteral("backups"));
+        const snapshots::Store store(root);
+        const Backup first = back_up_rig(board, store);
+        QCOMPARE(QFileInfo(first.path).absolutePath(), store.folder(QStringLiteral("../x/y")));
+        QVERIFY(QFileInfo(first.path)
+                    .absolutePath()
+                    .startsWith(QFileInfo(root).absoluteFilePath() + QLatin1Char('/')));
+        QCOMPARE(snapshots::read(first.path).reason, QStringLiteral("before update"));
+        QCOMPARE(first.rig.name, QFileInfo(first.path).completeBaseName());
         QFile f(first.path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray first_bytes = f.readAll();
         f.close();
+        QCOMPARE(back_up_rig(board, store).path, first.path);
         leds = 30;
-        const Backup second =
-            back_up_rig(board, dir, QStringLiteral("S1"), QStringLiteral("1.4.0"), when);
-        QCOMPARE(QFileInfo(first.path).fileName(),
-                 QStringLiteral("rig-S1-1.4.0-20261217-090507.json"));
-        QCOMPARE(QFileInfo(second.path).fileName(),
-                 QStringLiteral("rig-S1-1.4.0-20261217-090507-2.json"));
-        QCOMPARE(second.rig.name, QStringLiteral("rig-S1-1.4.0-20261217-090507-2"));
+        const Backup second = back_up_rig(board, store);
+        QVERIFY(second.path != first.path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), first_bytes);
         QCOMPARE(presets::load(second.path).leds, 30);
         QCOMPARE(presets::load(first.path).leds, 12);
+        QCOMPARE(saved_message(second.path),
+                 QStringLiteral("Saved the board's settings and rig to %1 before the update.")
+                     .arg(QDir::toNativeSeparators(second.path)));
     }
 
     // The board's rig held against the saved one: the same, another, or not told when the board
