@@ -10,6 +10,7 @@
 #include "preset_card.h"
 #include "presets.h"
 #include "sim.h"
+#include "snapshots.h"
 #include "state.h"
 #include "update_page.h"
 
@@ -221,13 +222,16 @@ private Q_SLOTS:
         p->run_update();
         QTRY_VERIFY_WITH_TIMEOUT(p->backup().has_value(), 5000);
         const QString backup = *p->backup();
-        QCOMPARE(QFileInfo(backup).absolutePath(), QFileInfo(downloads()).absoluteFilePath());
-        QVERIFY2(QFileInfo(backup).fileName().startsWith(QStringLiteral("rig-")) &&
-                     QFileInfo(backup).fileName().contains(QStringLiteral("-1.4.0-")),
-                 qPrintable(backup));
-        QCOMPARE(said(*w, QStringLiteral("Saved the rig to %1 before the update.")
-                              .arg(QDir::toNativeSeparators(backup))),
-                 1);
+        // A "before update" snapshot of this board, in its folder of the data folder.
+        QCOMPARE(QFileInfo(backup).absolutePath(),
+                 QFileInfo(snapshots::Store().folder(w->identity()->uid)).absoluteFilePath());
+        const snapshots::Snapshot kept = snapshots::read(backup);
+        QCOMPARE(kept.reason, snapshots::reason::BEFORE_UPDATE);
+        QCOMPARE(kept.board.image, QStringLiteral("1.4.0"));
+        QCOMPARE(
+            said(*w, QStringLiteral("Saved the board's settings and rig to %1 before the update.")
+                         .arg(QDir::toNativeSeparators(backup))),
+            1);
         QVERIFY(std::any_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(), [](const auto& box) {
             return box.text.startsWith(
                 QStringLiteral("Update from 1.4.0 to 1.6.0? The rig is saved to a file first."));
@@ -389,6 +393,8 @@ private Q_SLOTS:
             dialogs.answer_ok = box.title != QStringLiteral("Update the board") ||
                                 !box.text.startsWith(QStringLiteral("The rig could not")) || agree;
         };
+        const QString folder = snapshots::Store().folder(w->identity()->uid);
+        const QStringList kept = QDir(folder).entryList(QDir::Files);
         sim->clear_received();
         page(*w)->run_update();
         const QString why = QStringLiteral("the board refused servo.list: busy");
@@ -412,7 +418,7 @@ private Q_SLOTS:
             QVERIFY(w->identity().has_value());
             QCOMPARE(page(*w)->watch(), QString());
         }
-        QVERIFY(QDir(downloads()).entryList({QStringLiteral("rig-*")}, QDir::Files).isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), kept);
     }
 
     // Certificate checks stay on: the simulator's authority, not configured, is not trusted.
