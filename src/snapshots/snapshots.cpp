@@ -252,17 +252,26 @@ QString Store::folder(const QString& uid) const {
 
 Kept Store::keep(const Snapshot& snapshot) const {
     const QString dir = folder(snapshot.board.uid);
-    for (const Entry& e : list(snapshot.board.uid)) {
-        if (!e.damaged.isEmpty())
-            continue;
-        // Only the newest readable one counts: a board put back as it was an hour ago is kept
-        // again, since the way back there is part of its story.
+    // Only the newest readable one counts: a board put back as it was an hour ago is kept again,
+    // since the way back there is part of its story. Names sort as their times do, so a folder
+    // of months of snapshots costs one file read here, not one per file.
+    QStringList names = QDir(dir).entryList({QStringLiteral("*.json")}, QDir::Files);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const QString ta = a.left(ID_TIME.size()), tb = b.left(ID_TIME.size());
+        if (ta != tb)
+            return ta > tb;
+        return a.size() != b.size() ? a.size() > b.size() : a > b;
+    });
+    for (const QString& name : names) {
+        const QString file = QDir(dir).filePath(name);
         try {
-            if (same(read(e.file), snapshot))
-                return {false, e.id, e.file};
+            const Snapshot newest = read(file);
+            if (same(newest, snapshot))
+                return {false, QFileInfo(file).completeBaseName(), file};
+            break;
         } catch (const std::exception&) {
+            // A damaged file is listed as such; the newest that reads is the one to compare.
         }
-        break;
     }
     if (!QDir().mkpath(dir))
         throw std::runtime_error(QStringLiteral("cannot make the folder %1")
