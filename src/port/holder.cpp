@@ -92,7 +92,8 @@ std::optional<Holder> find_holder(const QString& device, int budget_ms) {
         const QString proc = QStringLiteral("/proc/") + name;
         if (!QDir(proc + QStringLiteral("/fd")).isReadable()) {
             // Its files cannot be seen: only said when nobody visible holds the port.
-            if (!hidden)
+            // One that ended since the listing holds nothing.
+            if (!hidden && QFileInfo::exists(proc))
                 hidden = Holder{QString(), pid};
             continue;
         }

@@ -325,7 +325,8 @@ private Q_SLOTS:
     // system's processes, by the device's real path or a link to it; nothing when nobody has it.
     void the_program_that_holds_a_port_is_named() {
 #ifdef Q_OS_LINUX
-        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        // Not inherited by the holder, which would then hold both ends like a simulated board.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         QVERIFY(master >= 0);
         QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
         const QString device = QString::fromLocal8Bit(::ptsname(master));
