@@ -10,6 +10,7 @@
 #include "rail.h"
 #include "session.h"
 #include "settings_page.h"
+#include "snapshots.h"
 #include "theme.h"
 #include "traffic_page.h"
 #include "update_page.h"
@@ -628,13 +629,28 @@ void App::save(bool restart, std::function<void()> then) {
     auto* restarting = &_restart_gen;
     call(
         [lk, restart, gen, restarting] {
-            return vlink::save(*lk, restart, vlink::DEFAULT_TIMEOUT,
-                               [restarting, gen] { restarting->store(gen); });
+            Saving out;
+            // What was just written is kept as a snapshot, before a restart
+            // takes the port; one that cannot be taken never fails the save.
+            const auto keep = [&] {
+                try {
+                    snapshots::Store().keep(snapshots::take(*lk, snapshots::reason::SAVE));
+                } catch (const std::exception& e) {
+                    out.no_snapshot = pages::first_line(QString::fromUtf8(e.what()));
+                }
+            };
+            out.reply = vlink::save(*lk, restart, vlink::DEFAULT_TIMEOUT, [&] {
+                keep();
+                restarting->store(gen);
+            });
+            if (out.reply.ok && !restart)
+                keep();
+            return out;
         },
-        [this, restart, gen, then = std::move(then)](const ctl::Reply& reply) {
+        [this, restart, gen, then = std::move(then)](const Saving& saving) {
             if (gen != _generation)
                 return;
-            _saved(reply, restart, then);
+            _saved(saving, restart, then);
         },
         [this, gen, report = default_fail()](const std::exception& e) {
             // `reset` unanswered: the board did not restart after all.
@@ -644,7 +660,8 @@ void App::save(bool restart, std::function<void()> then) {
         });
 }
 
-void App::_saved(const ctl::Reply& reply, bool restart, const std::function<void()>& then) {
+void App::_saved(const Saving& saving, bool restart, const std::function<void()>& then) {
+    const ctl::Reply& reply = saving.reply;
     if (!reply.ok) {
         QStringList names;
         for (const auto& row : reply.rows) {
@@ -658,13 +675,18 @@ void App::_saved(const ctl::Reply& reply, bool restart, const std::function<void
     }
     _changes.clear();
     _show_changes();
+    if (!saving.no_snapshot.isEmpty())
+        say(QStringLiteral("Saved. The snapshot could not be taken: %1").arg(saving.no_snapshot),
+            WARN);
     if (!restart) {
-        say(QStringLiteral("Saved. A device change needs a restart to bind."), GOOD);
+        if (saving.no_snapshot.isEmpty())
+            say(QStringLiteral("Saved. A device change needs a restart to bind."), GOOD);
         if (then)
             then();
         return;
     }
-    say(QStringLiteral("Saved. Restarting…"), GOOD);
+    if (saving.no_snapshot.isEmpty())
+        say(QStringLiteral("Saved. Restarting…"), GOOD);
     if (then)
         then();
     _follow->restart_asked();

@@ -175,7 +175,12 @@ private:
     void _connect_failed(const std::exception& error);
     void _lost_board(const QString& why);
     void _status_line(const ctl::Io& io, quint64 gen);
-    void _saved(const ctl::Reply& reply, bool restart, const std::function<void()>& then);
+    // A save's outcome, and why the snapshot after it could not be taken.
+    struct Saving {
+        ctl::Reply reply;
+        QString no_snapshot;
+    };
+    void _saved(const Saving& saving, bool restart, const std::function<void()>& then);
     void _show_changes();
     // Why Save cannot act now (no board, the console holds the port); empty when it can.
     QString _save_blocked() const;

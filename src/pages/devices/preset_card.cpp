@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "dpi.h"
 #include "slot_row.h"
+#include "snapshots.h"
 #include "theme.h"
 
 #include <QComboBox>
@@ -98,28 +99,45 @@ void PresetCard::use() {
     QPointer<DevicesPage> page(&_page);
     // A board that falls silent ends the run part-way; what went before is on
     // the board all the same, so it is recorded and shown like a whole run.
-    _page.call([preset, known, lk] { return presets::apply(preset, *lk, known); },
-               [page, label = preset.label()](const presets::Applied& got) {
-                   if (!page)
-                       return;
-                   if (!got.done.isEmpty() || got.cut)
-                       page->app().changed(QStringLiteral("%1 applied").arg(label));
-                   // A board that went away has been reported by the window, and there is
-                   // nothing left to reload from.
-                   if (!got.stopped.isEmpty() && !page->link().is_open())
-                       return;
-                   for (const auto& line : got.renamed)
-                       page->say(line, QStringLiteral("muted"));
-                   if (got.ok()) {
-                       page->say(got.all_set(label), QStringLiteral("good"));
-                   } else {
-                       page->say(got.why(), QStringLiteral("bad"));
-                   }
-                   // A run that set nothing and then met a silent board has nothing new to show;
-                   // one whose first line was cut off may have.
-                   if (got.stopped.isEmpty() || !got.done.isEmpty() || got.cut)
-                       page->reload();
-               });
+    _page.call(
+        [preset, known, lk] {
+            // The board as it was is kept first; one that cannot be kept
+            // does not stop the apply, and is said after it.
+            QString no_snapshot;
+            try {
+                snapshots::Store().keep(snapshots::take(*lk, snapshots::reason::BEFORE_APPLY));
+            } catch (const std::exception& e) {
+                no_snapshot = first_line(QString::fromUtf8(e.what()));
+            }
+            return std::pair{presets::apply(preset, *lk, known), no_snapshot};
+        },
+        [page, label = preset.label()](const std::pair<presets::Applied, QString>& run) {
+            const auto& [got, no_snapshot] = run;
+            if (!page)
+                return;
+            if (!got.done.isEmpty() || got.cut)
+                page->app().changed(QStringLiteral("%1 applied").arg(label));
+            // A board that went away has been reported by the window, and there is
+            // nothing left to reload from.
+            if (!got.stopped.isEmpty() && !page->link().is_open())
+                return;
+            for (const auto& line : got.renamed)
+                page->say(line, QStringLiteral("muted"));
+            if (got.ok()) {
+                page->say(got.all_set(label), QStringLiteral("good"));
+            } else {
+                page->say(got.why(), QStringLiteral("bad"));
+            }
+            if (!no_snapshot.isEmpty())
+                page->say(QStringLiteral("The snapshot before the apply could not be "
+                                         "taken: %1")
+                              .arg(no_snapshot),
+                          QStringLiteral("warn"));
+            // A run that set nothing and then met a silent board has nothing new to show;
+            // one whose first line was cut off may have.
+            if (got.stopped.isEmpty() || !got.done.isEmpty() || got.cut)
+                page->reload();
+        });
 }
 
 void PresetCard::load_file() {

@@ -513,7 +513,8 @@ QString UpdatePage::_confirm_text() const {
         _package_version ? QStringLiteral("Update from %1 to %2?").arg(old, *_package_version)
                          : QStringLiteral("Update from %1 with %2?")
                                .arg(old, QFileInfo(_seq->package().value_or(QString())).fileName());
-    return to + QStringLiteral(" The rig is saved to a file first.\n\nThe board restarts into its "
+    return to + QStringLiteral(" The board's settings and rig are kept as a snapshot first.\n\nThe "
+                               "board restarts into its "
                                "updater and the connection here drops; anything not saved on "
                                "the board is lost.");
 }

@@ -2,6 +2,7 @@
 #include "console_page.h"
 #include "page.h"
 #include "sim_window.h"
+#include "snapshots.h"
 #include "state.h"
 #include "why_dialog.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -405,14 +407,42 @@ private Q_SLOTS:
         QVERIFY(w->link().is_open());
     }
 
+    // A save keeps the board as a snapshot; one that cannot be taken is said, and the save
+    // stands all the same.
+    void save_without_board_and_plain_save_data() {
+        QTest::addColumn<bool>("readable"); // the board answers what a snapshot reads
+        QTest::addColumn<QString>("said");
+        QTest::newRow("snapshot kept") << true << "Saved. A device change needs a restart to bind.";
+        QTest::newRow("snapshot refused")
+            << false << "Saved. The snapshot could not be taken: the board refused cfg.list: busy";
+    }
     void save_without_board_and_plain_save() {
+        QFETCH(bool, readable);
+        QFETCH(QString, said);
         open();
         w->save(false);
         QCOMPARE(w->message(), QStringLiteral("Nothing connected."));
         connect_ok(*w);
+        // A data folder of this case's own: nothing kept by an earlier run stands in.
+        QTemporaryDir data;
+        const QByteArray was = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", was); });
+        const QString uid = w->identity()->uid;
+        if (!readable)
+            sim->set_refuse(QStringLiteral("cfg.list"), QStringLiteral("busy"));
+        w->changed(QStringLiteral("one"));
         w->save(false);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            w->message(), QStringLiteral("Saved. A device change needs a restart to bind."), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->message().startsWith(QStringLiteral("Saved.")), 5000);
+        QCOMPARE(w->message(), said);
+        QVERIFY(w->changes().isEmpty());
+        QVERIFY(sim->received().filter(QStringLiteral(";save")).size() == 1);
+        const auto kept = snapshots::Store().list(uid);
+        QCOMPARE(int(kept.size()), readable ? 1 : 0);
+        if (!readable)
+            return;
+        QCOMPARE(kept.first().reason, snapshots::reason::SAVE);
+        QVERIFY(kept.first().damaged.isEmpty());
     }
 
     // Save and "Save and restart" look as able as they are, and say why not.

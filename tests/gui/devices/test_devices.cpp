@@ -10,6 +10,7 @@
 #include "preset_card.h"
 #include "setting_row.h"
 #include "signal_row.h"
+#include "snapshots.h"
 #include "strip_row.h"
 #include "theme.h"
 #include "widgets.h"
@@ -24,10 +25,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 using pages::DevicesPage;
 using pages::Fitted;
@@ -489,6 +493,11 @@ private Q_SLOTS:
 
     void load_twice_and_use_the_selected_one() {
         QVERIFY(rig->connect());
+        // The board is kept before each apply, in a data folder of this case's own.
+        QTemporaryDir data;
+        const QByteArray was = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", was); });
         auto* card = page()->preset_card();
         // Nothing selected: nothing sent.
         const int picks = rig->count("dev.pick");
@@ -533,6 +542,14 @@ private Q_SLOTS:
         QCOMPARE(rig->message(),
                  QStringLiteral("VL-100 — Loom: 1 part set.  Save, then restart the board."));
         QCOMPARE(rig->kind(), QStringLiteral("good"));
+        // One snapshot before each of the two applies, the first holding the board untouched.
+        const auto kept = snapshots::Store().list(page()->app().identity()->uid);
+        QCOMPARE(int(kept.size()), 2);
+        for (const auto& k : kept)
+            QCOMPARE(k.reason, snapshots::reason::BEFORE_APPLY);
+        const auto first = snapshots::Store().load(kept.last().file);
+        QVERIFY(std::none_of(first.state.rig.parts.cbegin(), first.state.rig.parts.cend(),
+                             [](const auto& part) { return part.cls_ == QLatin1String("knob"); }));
     }
 
     void silent_board_stops_apply_once() {

@@ -234,7 +234,8 @@ private Q_SLOTS:
             1);
         QVERIFY(std::any_of(dialogs.boxes.cbegin(), dialogs.boxes.cend(), [](const auto& box) {
             return box.text.startsWith(
-                QStringLiteral("Update from 1.4.0 to 1.6.0? The rig is saved to a file first."));
+                QStringLiteral("Update from 1.4.0 to 1.6.0? The board's settings and rig are kept "
+                               "as a snapshot first."));
         }));
         QTRY_COMPARE_WITH_TIMEOUT(said(*w, QStringLiteral("Updated from 1.4.0 to 1.6.0.")), 1,
                                   20000);

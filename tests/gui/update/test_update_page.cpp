@@ -478,10 +478,12 @@ private Q_SLOTS:
         p->run_update();
         QCOMPARE(dialogs.boxes.size(), 1);
         QCOMPARE(dialogs.boxes[0].title, QStringLiteral("Update the board"));
-        QCOMPARE(dialogs.boxes[0].text,
-                 QStringLiteral("Update from 1.4.0 with voren-1.5.0.rfu? The rig is saved to a "
-                                "file first.\n\nThe board restarts into its updater and the "
-                                "connection here drops; anything not saved on the board is lost."));
+        QCOMPARE(
+            dialogs.boxes[0].text,
+            QStringLiteral(
+                "Update from 1.4.0 with voren-1.5.0.rfu? The board's settings and "
+                "rig are kept as a snapshot first.\n\nThe board restarts into its updater and the "
+                "connection here drops; anything not saved on the board is lost."));
         QTRY_COMPARE_WITH_TIMEOUT(p->state_text(), QStringLiteral("restarting into the updater"),
                                   5000);
         QCOMPARE(p->dot_kind(), QStringLiteral("warn"));
