@@ -119,6 +119,21 @@ Board::Saved Board::save(bool restart) {
     return out;
 }
 
+void Board::Saved::finish() const {
+    if (!saved)
+        throw Failure(FAILED, trouble());
+    say(line());
+    if (!snapshot_said.isEmpty())
+        say(snapshot_said);
+}
+
+void Board::finish(const std::optional<Saved>& saved, std::exception_ptr failed) {
+    if (failed)
+        std::rethrow_exception(failed);
+    if (saved)
+        saved->finish();
+}
+
 QString Board::Saved::line(bool restarting) const {
     if (!no_snapshot.isEmpty())
         return QStringLiteral("Saved. The snapshot could not be taken: %1").arg(no_snapshot);

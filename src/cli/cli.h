@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -158,7 +159,13 @@ public:
         // "Saved. A device change needs a restart to bind." ("Saved. Restarting…" when
         // `restarting`), or "Saved. The snapshot could not be taken: {why}".
         QString line(bool restarting = false) const;
+        // Ends a command that saved after its change: a refused save fails it, an ok one
+        // says its line and what keeping the snapshot said.
+        void finish() const;
     };
+    // `finish` for a save that may not have been asked for, or may have thrown (`failed`,
+    // thrown again once the command's own output is out).
+    static void finish(const std::optional<Saved>& saved, std::exception_ptr failed = nullptr);
     Saved save(bool restart);
     // The board is about to drop its port on purpose (a restart asked for).
     void expect_drop();

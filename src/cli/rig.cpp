@@ -123,15 +123,7 @@ int apply(Context& c) {
             why.append(got.stopped);
         throw Failure(FAILED, why.join(QStringLiteral("  ·  ")));
     }
-    if (save_failed)
-        std::rethrow_exception(save_failed);
-    if (saved && !saved->saved)
-        throw Failure(FAILED, saved->trouble());
-    if (saved) {
-        say(saved->line());
-        if (!saved->snapshot_said.isEmpty())
-            say(saved->snapshot_said);
-    }
+    Board::finish(saved, save_failed);
     return DONE;
 }
 

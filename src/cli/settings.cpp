@@ -77,13 +77,7 @@ int set(Context& c) {
     } else {
         out(QStringLiteral("%1 %2 = %3").arg(group, name, now));
     }
-    if (saved && !saved->saved)
-        throw Failure(FAILED, saved->trouble());
-    if (saved) {
-        say(saved->line());
-        if (!saved->snapshot_said.isEmpty())
-            say(saved->snapshot_said);
-    }
+    Board::finish(saved);
     return DONE;
 }
 

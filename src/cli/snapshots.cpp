@@ -225,15 +225,7 @@ int restore(Context& c) {
                                 .arg(r.check.diff.items.size())
                                 .arg(r.items));
     }
-    if (save_failed)
-        std::rethrow_exception(save_failed);
-    if (saved && !saved->saved)
-        throw Failure(FAILED, saved->trouble());
-    if (saved) {
-        say(saved->line());
-        if (!saved->snapshot_said.isEmpty())
-            say(saved->snapshot_said);
-    }
+    Board::finish(saved, save_failed);
     return DONE;
 }
 
