@@ -60,6 +60,7 @@ WhyDialog::WhyDialog(pages::Host& host, QWidget* parent) : QDialog(parent), _hos
     auto* row = new QHBoxLayout;
     _again = new QPushButton(QStringLiteral("Check again"), this);
     _again->setObjectName(QStringLiteral("why_again"));
+    // Never disabled, so the keyboard stays on it: pressed during a run, it starts again.
     connect(_again, &QPushButton::clicked, this, &WhyDialog::run);
     _copy = new QPushButton(QStringLiteral("Copy"), this);
     _copy->setObjectName(QStringLiteral("why_copy"));
@@ -92,7 +93,6 @@ void WhyDialog::_stop() {
     if (_cancel)
         _cancel->store(true);
     _running = false;
-    _again->setEnabled(true);
 }
 
 QString WhyDialog::state() const {
@@ -130,7 +130,6 @@ void WhyDialog::run() {
     _findings = {};
     _clear();
     _running = true;
-    _again->setEnabled(false);
     _copy->setEnabled(false);
     _state->setText(QStringLiteral("Checking…"));
     doctor::Options options = _host.doctor_options();
@@ -193,7 +192,6 @@ void WhyDialog::_done(const doctor::Findings& found) {
         _add(f);
     _findings.usable = found.usable;
     _running = false;
-    _again->setEnabled(true);
     _copy->setEnabled(true);
     _state->setText(
         found.usable
