@@ -412,9 +412,9 @@ private Q_SLOTS:
         base.entries = {entry(SELF, 4), entry(200, 0x40), entry(200, 0x44), entry(300, 0x10)};
         base.port_names = {{{200, 0x40}, QStringLiteral("\\Device\\Serial1")},
                            {{300, 0x10}, serial0}};
-        base.programs = {{200, "putty.exe"}, {300, "SimHub.exe"}};
+        base.programs = {{200, "terminal.exe"}, {300, "SimHub.exe"}};
         base.running = {
-            {4, "System"}, {SELF, "vorenctl.exe"}, {200, "putty.exe"}, {300, "SimHub.exe"}};
+            {4, "System"}, {SELF, "vorenctl.exe"}, {200, "terminal.exe"}, {300, "SimHub.exe"}};
         QTest::newRow("the port's handle names its process") << base << "SimHub.exe 300";
 
         Answers a = base;
@@ -427,12 +427,12 @@ private Q_SLOTS:
 
         a = base;
         a.port_names = {{{200, 0x40}, QStringLiteral("\\Device\\Serial1")}};
-        a.running = {{200, "putty.exe"}};
+        a.running = {{200, "terminal.exe"}};
         QTest::newRow("another port's handle is not it") << a << "-";
 
         a = base;
         a.port_names = {{{SELF, 4}, serial0}, {{200, 0x44}, serial0}};
-        QTest::newRow("this process's handle is passed over") << a << "putty.exe 200";
+        QTest::newRow("this process's handle is passed over") << a << "terminal.exe 200";
 
         a.entries = {entry(SELF, 4), entry(SELF, 8)};
         a.port_names = {{{SELF, 8}, serial0}};
@@ -445,7 +445,7 @@ private Q_SLOTS:
         QTest::newRow("only files are asked") << a << "SimHub.exe 300";
 
         a.marker = 0;
-        QTest::newRow("without the marker every handle is asked") << a << "putty.exe 200";
+        QTest::newRow("without the marker every handle is asked") << a << "terminal.exe 200";
 
         // A pipe's read end (0x120189) and write end (0x120196) are never duplicated.
         a = base;
@@ -472,15 +472,15 @@ private Q_SLOTS:
 
         a = base;
         a.port_names.clear();
-        a.running = {{200, "putty.exe"}, {310, "simhubwpf.exe"}};
-        QTest::newRow("no handle is the port's, SimHub runs") << a << "~simhubwpf.exe 310";
+        a.running = {{200, "terminal.exe"}, {310, "simhub.exe"}};
+        QTest::newRow("no handle is the port's, SimHub runs") << a << "~simhub.exe 310";
 
-        a.running = {{200, "putty.exe"}, {310, "NotSimHub.exe"}, {320, "Sim Hub.exe"}};
+        a.running = {{200, "terminal.exe"}, {310, "NotSimHub.exe"}, {320, "Sim Hub.exe"}};
         QTest::newRow("only a name that begins with SimHub") << a << "-";
 
         a = base;
         a.refused = true;
-        a.running = {{200, "putty.exe"}};
+        a.running = {{200, "terminal.exe"}};
         QTest::newRow("table refused, no telemetry host") << a << "-";
 
         a = base;
