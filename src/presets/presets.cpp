@@ -541,8 +541,6 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
     return out;
 }
 
-namespace {
-
 ctl::Reply demand(const Board& board, const QString& verb) {
     ctl::Reply r = board(verb, {});
     if (!r.ok)
@@ -551,8 +549,6 @@ ctl::Reply demand(const Board& board, const QString& verb) {
                                      .toStdString());
     return r;
 }
-
-} // namespace
 
 Preset capture(const Board& board, const QString& name) {
     const auto devices = ctl::rows_as<ctl::Device>(demand(board, ctl::verb::DEV_LIST).rows);

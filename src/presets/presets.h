@@ -197,6 +197,8 @@ struct Applied {
 // Sends one verb and returns the reply; a refusal is a reply that is not ok,
 // a silence is an exception. `Link::request` is one.
 using Board = std::function<ctl::Reply(const QString& verb, const ctl::Args& args)>;
+// `verb` with no arguments; a refusal throws "the board refused {verb}: {reason}".
+ctl::Reply demand(const Board& board, const QString& verb);
 
 // What My setup shows, read from the board through `board` in the order its load reads it
 // (parts, inputs, outputs, groups, strip) and captured as `from_devices` does. Throws what the

@@ -47,14 +47,7 @@ presets::Board board_of(vlink::Link& link) {
         [l = &link](const QString& verb, const ctl::Args& args) { return l->request(verb, args); };
 }
 
-ctl::Reply demand(const presets::Board& board, const QString& verb) {
-    ctl::Reply r = board(verb, {});
-    if (!r.ok)
-        throw std::runtime_error(QStringLiteral("the board refused %1: %2")
-                                     .arg(verb, r.error().value_or(QStringLiteral("?")))
-                                     .toStdString());
-    return r;
-}
+using presets::demand;
 
 QString first_line(const char* what) {
     return QString::fromUtf8(what).section(QLatin1Char('\n'), 0, 0);
