@@ -19,6 +19,12 @@ string(REPLACE ";" "\n" _voren_tr_lines "${VOREN_TR_SOURCES}")
 file(WRITE ${CMAKE_BINARY_DIR}/translations/sources.lst "${_voren_tr_lines}\n")
 
 find_package(Qt6 COMPONENTS LinguistTools QUIET)
+if(NOT Qt6LinguistTools_FOUND AND CMAKE_CROSSCOMPILING AND QT_HOST_PATH_CMAKE_DIR)
+    # Qt built for another system brings no translation tools: the
+    # machine's own lupdate and lrelease make the same files.
+    find_package(Qt6LinguistTools CONFIG QUIET
+                 PATHS ${QT_HOST_PATH_CMAKE_DIR} NO_DEFAULT_PATH)
+endif()
 
 function(voren_translations target)
     if(NOT Qt6LinguistTools_FOUND)
