@@ -16,7 +16,9 @@
 
 namespace words {
 
-// The tool's own words for a setting it knows, by path ("led brightness").
+// The tool's own words for a setting it knows, by path ("led brightness"), in the window's
+// language (English where no translation is installed, as in vorenctl). The values stay the
+// board's words.
 struct Help {
     QString title;
     QString paragraph;

@@ -118,9 +118,9 @@ void ConsolePage::build() {
     auto* page = static_cast<QVBoxLayout*>(layout());
 
     auto* card = new widgets::Card(
-        this, QStringLiteral("Service console"),
-        QStringLiteral("While this is open the board gives its whole port to the shell, so the "
-                       "other tabs cannot reach it. Close the session to get them back."));
+        this, tr("Service console"),
+        tr("While this is open the board gives its whole port to the shell, so the "
+           "other tabs cannot reach it. Close the session to get them back."));
     QWidget* body = card->body();
     auto* col = new QVBoxLayout();
     col->setContentsMargins(0, 0, 0, 0);
@@ -128,14 +128,14 @@ void ConsolePage::build() {
     card->grid()->addLayout(col, 0, 0, 1, 2);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
-    _open = new QPushButton(QStringLiteral("Open session"), body);
+    _open = new QPushButton(tr("Open session"), body);
     _open->setObjectName(QStringLiteral("open_session"));
     theme::set_role(_open, "Accent");
-    _close = new QPushButton(QStringLiteral("Close session"), body);
+    _close = new QPushButton(tr("Close session"), body);
     _close->setObjectName(QStringLiteral("close_session"));
     _close->setEnabled(false);
     _dot = new widgets::Dot(body, MUTED);
-    _state = new QLabel(QStringLiteral("closed"), body);
+    _state = new QLabel(tr("closed"), body);
     _state->setTextFormat(Qt::PlainText);
     theme::set_role(_state, "Panel");
     connect(_open, &QPushButton::clicked, this, [this] { open_session(); });
@@ -150,9 +150,9 @@ void ConsolePage::build() {
     row->addStretch(1);
     col->addLayout(row);
     col->addSpacing(dpi::pad(10));
-    col->addWidget(widgets::hint(body, QStringLiteral("Type `help` for the list, or `help "
-                                                      "<command>` for what one of them will do "
-                                                      "to the hardware.")));
+    col->addWidget(widgets::hint(body, tr("Type `help` for the list, or `help "
+                                          "<command>` for what one of them will do "
+                                          "to the hardware.")));
     page->addWidget(card);
     page->addSpacing(dpi::pad(12));
 
@@ -163,7 +163,9 @@ void ConsolePage::build() {
     inner->setSpacing(0);
     _view = widgets::mono_text(frame, VIEW_LINES);
     _view->setObjectName(QStringLiteral("console_view"));
-    _view->setAccessibleName(QStringLiteral("Service console"));
+    _view->setAccessibleName(tr("Service console"));
+    // What the board's shell writes, as it writes it.
+    _view->setProperty("their_words", true);
     // Tall when there is room, never so tall that a small window cannot hold it.
     const int tall = _view->height();
     const int line = _view->fontMetrics().lineSpacing();
@@ -187,20 +189,19 @@ void ConsolePage::build() {
     auto* foot = new QHBoxLayout();
     foot->setSpacing(0);
     foot->addWidget(
-        widgets::hint(frame,
-                      QStringLiteral("Click the window and type. Arrows walk the board's "
-                                     "own history, Tab completes a command, Ctrl+U clears "
-                                     "the line — all of it happens on the board. F6 (Shift+F6) "
-                                     "takes the keyboard on to the window.")),
+        widgets::hint(frame, tr("Click the window and type. Arrows walk the board's "
+                                "own history, Tab completes a command, Ctrl+U clears "
+                                "the line — all of it happens on the board. F6 (Shift+F6) "
+                                "takes the keyboard on to the window.")),
         4);
     // The hint stops at its wrap width; the buttons stand together at the right.
     foot->addStretch(1);
-    _save_btn = new QPushButton(QStringLiteral("Save session…"), frame);
+    _save_btn = new QPushButton(tr("Save session…"), frame);
     _save_btn->setObjectName(QStringLiteral("save_session"));
     connect(_save_btn, &QPushButton::clicked, this, [this] { _save(); });
     foot->addWidget(_save_btn, 0, Qt::AlignBottom);
     foot->addSpacing(dpi::pad(8));
-    _clear_btn = new QPushButton(QStringLiteral("Clear"), frame);
+    _clear_btn = new QPushButton(tr("Clear"), frame);
     _clear_btn->setObjectName(QStringLiteral("clear"));
     connect(_clear_btn, &QPushButton::clicked, this, [this] { _clear(); });
     foot->addWidget(_clear_btn, 0, Qt::AlignRight | Qt::AlignBottom);
@@ -248,7 +249,7 @@ bool ConsolePage::holds_port() const {
 
 void ConsolePage::open_session() {
     if (!link().is_open()) {
-        say(QStringLiteral("Connect to a board first."), WARN);
+        say(tr("Connect to a board first."), WARN);
         return;
     }
     if (_opening || link().console_holds())
@@ -269,7 +270,7 @@ void ConsolePage::open_session() {
     app().holds_changed();
     const quint64 ask = ++_ask;
     _open->setEnabled(false);
-    _state->setText(QStringLiteral("opening — waiting for the board's answers"));
+    _state->setText(tr("opening — waiting for the board's answers"));
     auto* lk = &link();
     call([lk] { lk->console_open(); },
          [self, ask] {
@@ -290,12 +291,12 @@ void ConsolePage::_opened(quint64 ask) {
     }
     _opening = false;
     _dot->set(WARN);
-    _state->setText(QStringLiteral("open — the other tabs are waiting"));
+    _state->setText(tr("open — the other tabs are waiting"));
     _open->setEnabled(false);
     _close->setEnabled(true);
     app().holds_changed();
     _view->setFocus(Qt::OtherFocusReason);
-    say(QStringLiteral("The console has the port."), WARN);
+    say(tr("The console has the port."), WARN);
 }
 
 void ConsolePage::_open_failed(quint64 ask, const QString& error) {
@@ -313,13 +314,13 @@ void ConsolePage::close_session() {
     // stream back by itself); a session still opening is cancelled.
     link().console_close_async();
     _closed_look();
-    say(QStringLiteral("The port is back."), GOOD);
+    say(tr("The port is back."), GOOD);
 }
 
 void ConsolePage::_closed_look() {
     app().holds_changed();
     _dot->set(MUTED);
-    _state->setText(QStringLiteral("closed"));
+    _state->setText(tr("closed"));
     _open->setEnabled(true);
     _close->setEnabled(false);
 }
@@ -394,7 +395,7 @@ void ConsolePage::_paste(const QString& text) {
     _send(bytes);
     static_assert(PASTE_MAX == 4 * 1024, "the message names the size");
     if (full > bytes.size())
-        say(QStringLiteral("Pasted only the first 4 KB of the clipboard's text."), WARN);
+        say(tr("Pasted only the first 4 KB of the clipboard's text."), WARN);
 }
 
 void ConsolePage::_send(const QByteArray& bytes) {
@@ -516,9 +517,9 @@ void ConsolePage::_clear() {
 }
 
 void ConsolePage::_save() {
-    const QString path = app().dialogs().save_file(
-        this, QStringLiteral("Save session"), QStringLiteral("voren-session.txt"),
-        QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
+    const QString path =
+        app().dialogs().save_file(this, tr("Save session"), QStringLiteral("voren-session.txt"),
+                                  tr("Text files (*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     // Written whole or not at all: a failed save leaves an earlier file as it was.
@@ -526,10 +527,10 @@ void ConsolePage::_save() {
     data += '\n';
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        say(QStringLiteral("Could not save the session — %1.").arg(file.errorString()), BAD);
+        say(tr("Could not save the session — %1.").arg(file.errorString()), BAD);
         return;
     }
-    say(QStringLiteral("Saved the session to %1.").arg(QFileInfo(path).fileName()), GOOD);
+    say(tr("Saved the session to %1.").arg(QFileInfo(path).fileName()), GOOD);
 }
 
 } // namespace pages

@@ -41,6 +41,7 @@ class ConsolePage : public Page {
 public:
     using Page::Page;
     QString title() const override { return QStringLiteral("Console"); }
+    QString label() const override { return tr("Console"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
     bool builds_late() const override { return true; }

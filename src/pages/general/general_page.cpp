@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -39,8 +40,8 @@ const QStringList BUS_KEYS = {"can1", "can2", "lin"};
 QString age_text(qint64 age_ms) {
     const qint64 s = std::max<qint64>(0, age_ms / 1000);
     if (s < 120)
-        return QStringLiteral("Last read %1 s ago.").arg(s);
-    return QStringLiteral("Last read %1 min ago.").arg(s / 60);
+        return QCoreApplication::translate("pages::GeneralPage", "Last read %1 s ago.").arg(s);
+    return QCoreApplication::translate("pages::GeneralPage", "Last read %1 min ago.").arg(s / 60);
 }
 
 // Field `i` of `key`, else `def`: a field that is there but empty reads as empty.
@@ -66,15 +67,15 @@ void GeneralPage::build() {
     layout()->addWidget(scroll.area);
     auto* col = static_cast<QVBoxLayout*>(scroll.content->layout());
 
-    auto* supply = new widgets::Card(
-        scroll.content, QStringLiteral("Supply"),
-        QStringLiteral("What the connector is handing out. An empty current is not "
-                       "a zero one: it means the sense amplifier is off and nobody "
-                       "is measuring."));
-    _supply = new widgets::MetricGrid(supply->body(), {{"v12", "12 V rail", ""},
-                                                       {"ma", "12 V draw", "mA"},
-                                                       {"v5", "5 V rail", ""},
-                                                       {"vdda", "board supply", "mV"}});
+    auto* supply =
+        new widgets::Card(scroll.content, tr("Supply"),
+                          tr("What the connector is handing out. An empty current is not "
+                             "a zero one: it means the sense amplifier is off and nobody "
+                             "is measuring."));
+    _supply = new widgets::MetricGrid(supply->body(), {{"v12", tr("12 V rail"), ""},
+                                                       {"ma", tr("12 V draw"), "mA"},
+                                                       {"v5", tr("5 V rail"), ""},
+                                                       {"vdda", tr("board supply"), "mV"}});
     _note = new widgets::Wrapped(supply->body(), QStringLiteral("PanelMuted"), QString(),
                                  dpi::pad(700));
     supply->grid()->addWidget(_supply, 0, 0, 1, 2);
@@ -82,36 +83,40 @@ void GeneralPage::build() {
     _note->hide();
 
     auto* inputs = new widgets::Card(
-        scroll.content, QStringLiteral("Live inputs"),
-        QStringLiteral("The two analog pins and the servo outputs, as the board reads them right "
-                       "now."));
-    _inputs = new widgets::MetricGrid(inputs->body(), {{"adc1", "analog in 1", "mV"},
-                                                       {"adc2", "analog in 2", "mV"},
-                                                       {"pwm1", "servo out 1", "µs"},
-                                                       {"pwm2", "servo out 2", "µs"}});
+        scroll.content, tr("Live inputs"),
+        tr("The two analog pins and the servo outputs, as the board reads them right "
+           "now."));
+    _inputs = new widgets::MetricGrid(inputs->body(), {{"adc1", tr("analog in 1"), "mV"},
+                                                       {"adc2", tr("analog in 2"), "mV"},
+                                                       {"pwm1", tr("servo out 1"), "µs"},
+                                                       {"pwm2", tr("servo out 2"), "µs"}});
     inputs->grid()->addWidget(_inputs, 0, 0, 1, 2);
 
-    auto* running =
-        new widgets::Card(scroll.content, QStringLiteral("Running state"),
-                          QStringLiteral("Where the board is in its own power sequence, and what "
+    auto* running = new widgets::Card(scroll.content, tr("Running state"),
+                                      tr("Where the board is in its own power sequence, and what "
                                          "the rig on the end of it is doing."));
     _running = new widgets::Readout(running->body(),
-                                    {{"link", "Telemetry"},
-                                     {"power", "Power stage"},
-                                     {"pump", "Cluster pump"},
-                                     {"ign", "Ignition"},
-                                     {"selftest", "Self-test"},
-                                     {"alerts", "Alerts on panel"}},
+                                    {{"link", tr("Telemetry")},
+                                     {"power", tr("Power stage")},
+                                     {"pump", tr("Cluster pump")},
+                                     {"ign", tr("Ignition")},
+                                     {"selftest", tr("Self-test")},
+                                     {"alerts", tr("Alerts on panel")}},
                                     2);
     running->grid()->addWidget(_running, 0, 0, 1, 2);
 
-    auto* buses = new widgets::Card(
-        scroll.content, QStringLiteral("Buses"),
-        QStringLiteral("The three wires on the connector. CAN1 is only a bus at all "
-                       "once provisioning has freed its receive pin."));
-    _buses = new widgets::Readout(buses->body(),
-                                  {{"can1", "CAN1"}, {"can2", "CAN2"}, {"lin", "LIN"}}, 1);
+    auto* buses =
+        new widgets::Card(scroll.content, tr("Buses"),
+                          tr("The three wires on the connector. CAN1 is only a bus at all "
+                             "once provisioning has freed its receive pin."));
+    _buses = new widgets::Readout(
+        buses->body(), {{"can1", tr("CAN1")}, {"can2", tr("CAN2")}, {"lin", tr("LIN")}}, 1);
     buses->grid()->addWidget(_buses, 0, 0, 1, 2);
+    // The board's own state words ("live", "AWAKE", "normal") are shown as it sends them.
+    for (const char* key : {"link", "power", "pump", "ign"})
+        _running->value(key)->setProperty("their_words", true);
+    for (const char* key : {"can1", "can2"})
+        _buses->value(key)->setProperty("their_words", true);
 
     const QList<widgets::Card*> cards{supply, inputs, running, buses};
     for (int i = 0; i < cards.size(); ++i) {
@@ -256,8 +261,7 @@ void GeneralPage::apply_status(const Table& s) {
     _running->set("ign", ign, ign_off ? MUTED : GOOD);
 
     const bool testing = field(s, "selftest", 0, {}) == QLatin1String("1");
-    _running->set("selftest", testing ? QStringLiteral("running") : QStringLiteral("idle"),
-                  testing ? WARN : MUTED);
+    _running->set("selftest", testing ? tr("running") : tr("idle"), testing ? WARN : MUTED);
 
     const QString alerts = field(s, "alerts", 0, QStringLiteral("0"));
     _running->set("alerts", alerts,
@@ -266,7 +270,7 @@ void GeneralPage::apply_status(const Table& s) {
     // A board that does not send the key counts as ready.
     const bool can1_ready = field(s, "can1.ready", 0, QStringLiteral("1")) == QLatin1String("1");
     const QString can1 = field(s, "can1", 0, DASH);
-    _buses->set("can1", can1_ready ? can1 : can1 + QStringLiteral("  (pin not freed)"),
+    _buses->set("can1", can1_ready ? can1 : tr("%1  (pin not freed)").arg(can1),
                 !can1_ready                       ? BAD
                 : can1 == QLatin1String("normal") ? GOOD
                                                   : MUTED);
@@ -275,41 +279,35 @@ void GeneralPage::apply_status(const Table& s) {
     _buses->set("can2", can2, can2 == QLatin1String("normal") ? GOOD : MUTED);
 
     const bool lin = field(s, "lin", 0, {}) == QLatin1String("1");
-    _buses->set("lin", lin ? QStringLiteral("normal") : QStringLiteral("off"), lin ? GOOD : MUTED);
+    _buses->set("lin", lin ? tr("normal") : tr("off"), lin ? GOOD : MUTED);
 
     const bool v12 = field(s, "rail.12v", 0, {}) == QLatin1String("1");
     const QString fault = field(s, "rail.12v.fault", 0, QStringLiteral("0"));
     const bool faulted = !(fault == QLatin1String("0") || fault.isEmpty());
-    _supply->set("v12", v12 ? QStringLiteral("ON") : QStringLiteral("OFF"),
-                 faulted ? BAD
-                 : v12   ? GOOD
-                         : MUTED);
+    _supply->set("v12", v12 ? tr("ON") : tr("OFF"), faulted ? BAD : v12 ? GOOD : MUTED);
 
     const bool v5 = field(s, "rail.5v", 0, {}) == QLatin1String("1");
     const bool tripped = field(s, "rail.5v", 1, QStringLiteral("0")) == QLatin1String("1");
-    _supply->set("v5", v5 ? QStringLiteral("ON") : QStringLiteral("OFF"),
-                 tripped ? BAD
-                 : v5    ? GOOD
-                         : MUTED);
+    _supply->set("v5", v5 ? tr("ON") : tr("OFF"), tripped ? BAD : v5 ? GOOD : MUTED);
 
     _supply->set("vdda", field(s, "vdda", 0, DASH), MUTED, QStringLiteral("mV"));
 
     QStringList notes;
     if (fault == QLatin1String("1"))
-        notes.append(QStringLiteral("The 12 V rail is in a fault and cooling down."));
+        notes.append(tr("The 12 V rail is in a fault and cooling down."));
     else if (fault == QLatin1String("2"))
-        notes.append(QStringLiteral("The 12 V rail faulted and is latched off."));
+        notes.append(tr("The 12 V rail faulted and is latched off."));
     if (tripped)
-        notes.append(QStringLiteral("The 5 V eFuse has tripped — check what is on pin 13."));
+        notes.append(tr("The 5 V eFuse has tripped — check what is on pin 13."));
     // The key's presence alone says the switch reads a voltage with the rail off.
     if (s.contains(QStringLiteral("rail.12v.switch")))
-        notes.append(QStringLiteral("The 12 V switch reads %1 mV with the rail off, which means "
-                                    "something is back-feeding it.")
+        notes.append(tr("The 12 V switch reads %1 mV with the rail off, which means "
+                        "something is back-feeding it.")
                          .arg(field(s, "rail.12v.switch", 0, {})));
     if (!can1_ready)
-        notes.append(QStringLiteral("CAN1 is dead on this unit: nSWBOOT0 was never cleared, so the "
-                                    "receive pin is still the boot pin. Anything placed on that "
-                                    "pair is silent."));
+        notes.append(tr("CAN1 is dead on this unit: nSWBOOT0 was never cleared, so the "
+                        "receive pin is still the boot pin. Anything placed on that "
+                        "pair is silent."));
     _note->setText(notes.join(QStringLiteral("  ")));
     // An empty note takes no room under the metrics.
     _note->setVisible(!notes.isEmpty());

@@ -31,6 +31,7 @@ class GeneralPage : public Page {
 public:
     using Page::Page;
     QString title() const override { return QStringLiteral("General"); }
+    QString label() const override { return tr("General"); }
     bool wants_io() const override { return true; }
     bool needs_board() const override { return true; }
 

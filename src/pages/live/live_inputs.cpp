@@ -7,6 +7,7 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,16 @@
 #include <QVBoxLayout>
 
 namespace pages {
+
+namespace {
+
+// A name of the lamp tables (a group's title, a control's name) in the window's language; the
+// tables are the lamps module's, and so is the context their names are translated in.
+QString lamps_text(const QString& name) {
+    return QCoreApplication::translate("lamps", name.toUtf8().constData());
+}
+
+} // namespace
 
 LampView::LampView(QWidget* parent, const QString& name) : QFrame(parent) {
     theme::set_role(this, "Panel");
@@ -37,9 +48,9 @@ void LampView::paint(bool on) {
 
 QWidget* LivePage::_inputs_card(QWidget* parent) {
     auto* card = new widgets::Card(
-        parent, QStringLiteral("What the board sends your PC"),
-        QStringLiteral("Press something on the rig and its lamp lights. A lamp stays lit for half "
-                       "a second so a quick press is not missed."));
+        parent, tr("What the board sends your PC"),
+        tr("Press something on the rig and its lamp lights. A lamp stays lit for half "
+           "a second so a quick press is not missed."));
     QWidget* body = card->body();
     auto* col = new QVBoxLayout();
     col->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +80,7 @@ QWidget* LivePage::_inputs_card(QWidget* parent) {
             ++row;
         }
         first = false;
-        auto* caption = new QLabel(g.title.toUpper(), frame);
+        auto* caption = new QLabel(lamps_text(g.title).toUpper(), frame);
         caption->setTextFormat(Qt::PlainText);
         theme::set_role(caption, "Caption");
         caption->setContentsMargins(0, 0, 0, dpi::pad(3));
@@ -77,7 +88,7 @@ QWidget* LivePage::_inputs_card(QWidget* parent) {
         ++row;
         for (int i = 0; i < g.lamps.size(); ++i) {
             const lamps::Entry& e = g.lamps[i];
-            auto* lamp = new LampView(frame, e.name);
+            auto* lamp = new LampView(frame, lamps_text(e.name));
             lamp->setObjectName(e.key);
             lamp->setContentsMargins(0, dpi::pad(2), dpi::pad(16), dpi::pad(2));
             grid->addWidget(lamp, row + i / 6, i % 6);
@@ -87,10 +98,10 @@ QWidget* LivePage::_inputs_card(QWidget* parent) {
     }
     col->addWidget(frame, 0, Qt::AlignLeft);
     col->addSpacing(dpi::pad(12));
-    col->addWidget(widgets::hint(
-        body, QStringLiteral("A control with no lamp sends nothing to the PC: the knob's turn is "
-                             "the hat and its touch surface is the mouse, and both are on the "
-                             "line above.")));
+    col->addWidget(
+        widgets::hint(body, tr("A control with no lamp sends nothing to the PC: the knob's turn is "
+                               "the hat and its touch surface is the mouse, and both are on the "
+                               "line above.")));
     return card;
 }
 

@@ -5,6 +5,7 @@
 #include "widgets.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,7 +30,7 @@ using theme::WARN;
 const QString STATUS = QStringLiteral("status");
 const QString LIGHTS = QStringLiteral("lights");
 
-QLabel* label(QWidget* parent, const char* role, const QString& text = {}) {
+QLabel* plain_label(QWidget* parent, const char* role, const QString& text = {}) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     theme::set_role(l, role);
@@ -62,6 +63,12 @@ QGridLayout* grid_of(widgets::Card* card, int h_gap, int v_gap, int stretch) {
     grid->setColumnStretch(stretch, 1);
     card->grid()->addLayout(grid, 0, 0, 1, 2);
     return grid;
+}
+
+// A caption of the telemetry's tables (gauges, choices, bits, buttons) in the window's language;
+// the tables are the telem module's, and so is the context their captions are translated in.
+QString telem_text(const QString& caption) {
+    return QCoreApplication::translate("telem", caption.toUtf8().constData());
 }
 
 // `w` in a layout of its own, so its grid cell keeps space around it (design pixels).
@@ -100,12 +107,12 @@ void LivePage::build() {
         _drive_card(host),
         _drivetrain_card(host),
         _gauges_card(host),
-        _bits_card(host, QStringLiteral("Warnings"),
-                   QStringLiteral("One at a time is how you find out what a panel actually draws "
-                                  "for it. Several at once is how you find out whether it can "
-                                  "show them all."),
+        _bits_card(host, tr("Warnings"),
+                   tr("One at a time is how you find out what a panel actually draws "
+                      "for it. Several at once is how you find out whether it can "
+                      "show them all."),
                    STATUS, telem::WARNINGS, true),
-        _bits_card(host, QStringLiteral("Exterior lights"), {}, LIGHTS, telem::LIGHTS, false),
+        _bits_card(host, tr("Exterior lights"), {}, LIGHTS, telem::LIGHTS, false),
         _cluster_card(host),
         _inputs_card(host),
     };
@@ -121,21 +128,21 @@ void LivePage::build() {
 
 QWidget* LivePage::_drive_card(QWidget* parent) {
     auto* card = new widgets::Card(
-        parent, QStringLiteral("Drive the board"),
-        QStringLiteral("This writes the same telemetry line a game writes. While it is on, "
-                       "whatever your game is sending is being overwritten — and the board cannot "
-                       "tell the two apart, which is the point."));
+        parent, tr("Drive the board"),
+        tr("This writes the same telemetry line a game writes. While it is on, "
+           "whatever your game is sending is being overwritten — and the board cannot "
+           "tell the two apart, which is the point."));
     QWidget* body = card->body();
     auto* col = column_of(card);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
-    _drive = new QPushButton(QStringLiteral("Start driving"), body);
+    _drive = new QPushButton(tr("Start driving"), body);
     _drive->setObjectName(QStringLiteral("drive"));
     theme::set_role(_drive, "Accent");
     _drive->setCursor(Qt::PointingHandCursor);
     connect(_drive, &QPushButton::clicked, this, [this] { toggle(); });
     _dot = new widgets::Dot(body, MUTED);
-    _state = label(body, "Panel", QStringLiteral("not driving"));
+    _state = plain_label(body, "Panel", tr("not driving"));
     row->addWidget(_drive);
     row->addSpacing(dpi::pad(14));
     row->addWidget(_dot, 0, Qt::AlignVCenter);
@@ -144,7 +151,9 @@ QWidget* LivePage::_drive_card(QWidget* parent) {
     row->addStretch(1);
     col->addLayout(row);
     col->addSpacing(dpi::pad(12));
-    _wire = label(body, "Value");
+    _wire = plain_label(body, "Value");
+    // The line itself, as the board reads it.
+    _wire->setProperty("their_words", true);
     _wire->setWordWrap(true);
     _wire->setMaximumWidth(dpi::pad(760));
     _wire->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -155,15 +164,15 @@ QWidget* LivePage::_drive_card(QWidget* parent) {
 
 QWidget* LivePage::_drivetrain_card(QWidget* parent) {
     auto* card = new widgets::Card(
-        parent, QStringLiteral("Drivetrain"),
-        QStringLiteral("Emulated hands the gearbox to the lever: it picks P, R, N and D over there "
-                       "and the gear here stops mattering."));
+        parent, tr("Drivetrain"),
+        tr("Emulated hands the gearbox to the lever: it picks P, R, N and D over there "
+           "and the gear here stops mattering."));
     QWidget* body = card->body();
     auto* col = column_of(card);
     const auto choices = [](const QList<telem::Choice>& table) {
         widgets::Segment::Options o;
         for (const auto& c : table)
-            o.append({c.caption, c.sent});
+            o.append({telem_text(c.caption), c.sent});
         return o;
     };
     widgets::Segment::Options gears;
@@ -171,7 +180,7 @@ QWidget* LivePage::_drivetrain_card(QWidget* parent) {
         gears.append({g, g});
     widgets::Segment::Options units;
     for (const auto& u : telem::UNITS)
-        units.append({u.caption, QString::number(u.sent)});
+        units.append({telem_text(u.caption), QString::number(u.sent)});
     struct Row {
         QString caption;
         QString field;
@@ -179,16 +188,15 @@ QWidget* LivePage::_drivetrain_card(QWidget* parent) {
         QString now;
     };
     const QList<Row> rows = {
-        {QStringLiteral("IGNITION"), QStringLiteral("ign"), choices(telem::IGNITION), telem.ign},
-        {QStringLiteral("GEAR"), QStringLiteral("gear"), gears, telem.gear},
-        {QStringLiteral("GEARBOX"), QStringLiteral("gearmode"), choices(telem::GEAR_MODES),
-         telem.gearmode},
-        {QStringLiteral("THEME"), QStringLiteral("theme"), choices(telem::THEMES), telem.theme},
-        {QStringLiteral("UNITS"), QStringLiteral("units"), units, QString::number(telem.units)},
+        {tr("IGNITION"), QStringLiteral("ign"), choices(telem::IGNITION), telem.ign},
+        {tr("GEAR"), QStringLiteral("gear"), gears, telem.gear},
+        {tr("GEARBOX"), QStringLiteral("gearmode"), choices(telem::GEAR_MODES), telem.gearmode},
+        {tr("THEME"), QStringLiteral("theme"), choices(telem::THEMES), telem.theme},
+        {tr("UNITS"), QStringLiteral("units"), units, QString::number(telem.units)},
     };
     for (const Row& r : rows) {
         col->addSpacing(dpi::pad(8));
-        col->addWidget(label(body, "Caption", r.caption));
+        col->addWidget(plain_label(body, "Caption", r.caption));
         col->addSpacing(dpi::pad(2));
         auto* seg = new widgets::Segment(body, r.options,
                                          [this, f = r.field](const QString& v) { _pick(f, v); });
@@ -202,26 +210,27 @@ QWidget* LivePage::_drivetrain_card(QWidget* parent) {
 
 QWidget* LivePage::_gauges_card(QWidget* parent) {
     auto* card = new widgets::Card(
-        parent, QStringLiteral("Gauges"),
-        QStringLiteral("Sweep moves one between its ends while you work on something else. "
-                       "Several at once is the point: a panel with everything moving is where a "
-                       "fault that only shows under load turns up."));
+        parent, tr("Gauges"),
+        tr("Sweep moves one between its ends while you work on something else. "
+           "Several at once is the point: a panel with everything moving is where a "
+           "fault that only shows under load turns up."));
     QWidget* body = card->body();
     auto* grid = grid_of(card, 0, 0, 1);
     int r = 0;
     for (const telem::Gauge& g : telem::GAUGES) {
-        auto* caption = label(body, "Panel", g.caption);
+        const QString name = telem_text(g.caption);
+        auto* caption = plain_label(body, "Panel", name);
         chars_wide(caption, 20);
         caption->setContentsMargins(0, dpi::pad(2), 0, dpi::pad(2));
         auto* slider = new QSlider(Qt::Horizontal, body);
         slider->setObjectName(QStringLiteral("scale_") + g.key);
-        slider->setAccessibleName(g.caption);
+        slider->setAccessibleName(name);
         slider->setRange(g.lowest, g.highest);
         slider->setValue(telem.values.value(g.key, g.def));
-        auto* value = label(body, "Value", QString::number(slider->value()));
+        auto* value = plain_label(body, "Value", QString::number(slider->value()));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         chars_wide(value, 7);
-        auto* sweep = new QCheckBox(QStringLiteral("Sweep"), body);
+        auto* sweep = new QCheckBox(tr("Sweep"), body);
         sweep->setObjectName(QStringLiteral("sweep_") + g.key);
         connect(slider, &QSlider::valueChanged, this,
                 [this, key = g.key](int v) { _scaled(key, v); });
@@ -245,7 +254,7 @@ QWidget* LivePage::_bits_card(QWidget* parent, const QString& title, const QStri
     auto* grid = grid_of(card, 0, 0, 3);
     for (int i = 0; i < bits.size(); ++i) {
         const telem::Bit& b = bits[i];
-        auto* box = new QCheckBox(b.caption, body);
+        auto* box = new QCheckBox(telem_text(b.caption), body);
         box->setObjectName(field + QLatin1Char('_') + QString::number(b.mask, 16));
         connect(box, &QCheckBox::toggled, this,
                 [this, field, mask = b.mask](bool on) { _bit(field, mask, on); });
@@ -255,8 +264,8 @@ QWidget* LivePage::_bits_card(QWidget* parent, const QString& title, const QStri
     if (all_buttons) {
         const int row = (static_cast<int>(bits.size()) + 2) / 3;
         grid->setRowMinimumHeight(row, dpi::pad(12));
-        _all_on = new QPushButton(QStringLiteral("All on"), body);
-        _all_off = new QPushButton(QStringLiteral("All off"), body);
+        _all_on = new QPushButton(tr("All on"), body);
+        _all_off = new QPushButton(tr("All off"), body);
         connect(_all_on, &QPushButton::clicked, this, [this] { _all(true); });
         connect(_all_off, &QPushButton::clicked, this, [this] { _all(false); });
         grid->addWidget(_all_on, row + 1, 0, Qt::AlignLeft);
@@ -267,17 +276,17 @@ QWidget* LivePage::_bits_card(QWidget* parent, const QString& title, const QStri
 
 QWidget* LivePage::_cluster_card(QWidget* parent) {
     auto* card = new widgets::Card(
-        parent, QStringLiteral("The dashboard's own buttons"),
-        QStringLiteral("Press and hold one, the way you would on the car. The board gives up on a "
-                       "held button after three seconds, so a stuck mouse cannot scroll a menu for "
-                       "ever."));
+        parent, tr("The dashboard's own buttons"),
+        tr("Press and hold one, the way you would on the car. The board gives up on a "
+           "held button after three seconds, so a stuck mouse cannot scroll a menu for "
+           "ever."));
     QWidget* body = card->body();
     auto* grid = grid_of(card, 2, 6, 5);
     int i = 0;
     for (const auto& c : telem::CLUSTER_BUTTONS) {
         if (c.sent == 0)
             continue;
-        auto* b = new QPushButton(c.caption, body);
+        auto* b = new QPushButton(telem_text(c.caption), body);
         b->setObjectName(QStringLiteral("clbtn_") + QString::number(c.sent));
         theme::set_role(b, "Seg");
         b->setCursor(Qt::PointingHandCursor);
@@ -377,18 +386,18 @@ void LivePage::toggle() {
         return;
     }
     if (!link().is_open()) {
-        say(QStringLiteral("Connect to a board first."), WARN);
+        say(tr("Connect to a board first."), WARN);
         return;
     }
     _driving = true;
-    app().mark_page(title(), QStringLiteral("driving"));
+    app().mark_page(title(), tr("driving"));
     ++_drives;
     _since_start.start();
     _slot = 0;
-    _drive->setText(QStringLiteral("Stop"));
+    _drive->setText(tr("Stop"));
     _dot->set(GOOD);
-    _state->setText(QStringLiteral("driving — the board is following this window"));
-    say(QStringLiteral("Driving the board. Your game is being overwritten."), WARN);
+    _state->setText(tr("driving — the board is following this window"));
+    say(tr("Driving the board. Your game is being overwritten."), WARN);
     _tick();
 }
 
@@ -403,9 +412,9 @@ void LivePage::_stop(const QString& why) {
     }
     if (!built())
         return;
-    _drive->setText(QStringLiteral("Start driving"));
+    _drive->setText(tr("Start driving"));
     _dot->set(MUTED);
-    _state->setText(QStringLiteral("not driving"));
+    _state->setText(tr("not driving"));
 }
 
 void LivePage::_tick() {
@@ -458,7 +467,7 @@ void LivePage::_written(quint64 drive, const QString& error) {
         return;
     }
     if (!error.isEmpty()) {
-        say(QStringLiteral("The board stopped listening: ") + error, BAD);
+        say(tr("The board stopped listening: %1").arg(error), BAD);
         _stop();
         return;
     }
@@ -481,8 +490,8 @@ void LivePage::on_shown() {
 
 void LivePage::on_hidden() {
     // Lines are only ever sent while the page is in front.
-    _stop(QStringLiteral("Driving stopped: the Test bench was left. The board shows the last "
-                         "values sent until your game sends its own."));
+    _stop(tr("Driving stopped: the Test bench was left. The board shows the last "
+             "values sent until your game sends its own."));
     _pad_wanted = false;
     _pad_job->stop();
 }

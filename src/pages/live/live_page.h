@@ -60,6 +60,7 @@ class LivePage : public Page {
 public:
     using Page::Page;
     QString title() const override { return QStringLiteral("Test bench"); }
+    QString label() const override { return tr("Test bench"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
 

@@ -116,10 +116,15 @@ void SettingRow::_build() {
 
     _title = label(this, "Head", title);
     col->addWidget(_title, 0, Qt::AlignLeft);
+    // A setting the tool has no words for is named and described as the board has it.
+    if (!help)
+        _title->setProperty("their_words", true);
 
     if (!paragraph.isEmpty()) {
         _paragraph =
             new widgets::Wrapped(this, QStringLiteral("PanelMuted"), paragraph, dpi::pad(620));
+        if (!help)
+            _paragraph->setProperty("their_words", true);
         col->addSpacing(dpi::pad(3));
         col->addWidget(_paragraph);
         col->addSpacing(dpi::pad(9));
@@ -139,6 +144,8 @@ void SettingRow::_build() {
         _slider->setFixedWidth(SLIDER_LENGTH);
         _slider->setFocusPolicy(Qt::StrongFocus);
         _slider_label = label(this, "Head");
+        // The board's value, with its unit.
+        _slider_label->setProperty("their_words", true);
         _slider_label->setMinimumWidth(chars_wide(this, 8));
         line->addWidget(_slider);
         line->addSpacing(dpi::pad(12));
@@ -162,6 +169,8 @@ void SettingRow::_build() {
         for (const QString& c : choices)
             options.append({c, c});
         _segment = new widgets::Segment(this, options, [this](const QString& v) { _pick(v); });
+        // The choices are the board's values.
+        _segment->setProperty("their_words", true);
         col->addWidget(_segment);
         break;
     }
@@ -170,6 +179,7 @@ void SettingRow::_build() {
         _dropdown->setAccessibleName(title);
         _dropdown->setEditable(false);
         _dropdown->addItems(choices);
+        _dropdown->setProperty("their_words", true);
         _dropdown->setMinimumContentsLength(16);
         _dropdown->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         col->addWidget(_dropdown, 0, Qt::AlignLeft);
@@ -210,6 +220,7 @@ void SettingRow::_build() {
             if (line.isEmpty())
                 continue;
             auto* name = label(legend, "Faint", c);
+            name->setProperty("their_words", true);
             name->setMinimumWidth(name_width);
             name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             auto* what =
@@ -319,7 +330,7 @@ void SettingRow::_apply(const QString& value) {
             }
             host->changed(setting_said(setting, confirmed));
             host->say(
-                QStringLiteral("%1  ·  save to keep it.").arg(setting_said(setting, confirmed)),
+                SettingRow::tr("%1  ·  save to keep it.").arg(setting_said(setting, confirmed)),
                 QStringLiteral("good"));
         },
         _host.fail_or_cut_off([self] {
@@ -331,7 +342,7 @@ void SettingRow::_apply(const QString& value) {
 namespace {
 
 QString cut_off(const ctl::Setting& setting) {
-    return QStringLiteral("The change to %1 was cut off on its way to the board, which may hold "
+    return SettingRow::tr("The change to %1 was cut off on its way to the board, which may hold "
                           "part of it.")
         .arg(title_of(setting));
 }
@@ -350,7 +361,7 @@ void SettingRow::_read_again() {
             const auto it = std::find_if(all.begin(), all.end(),
                                          [&](const ctl::Setting& s) { return s.path() == path; });
             if (it == all.end()) {
-                host->say(QStringLiteral("%1 The board no longer lists it.").arg(cut_off(setting)),
+                host->say(SettingRow::tr("%1 The board no longer lists it.").arg(cut_off(setting)),
                           QStringLiteral("bad"));
                 return;
             }
@@ -361,12 +372,12 @@ void SettingRow::_read_again() {
             // What the board holds now and no save has written is a change like any other.
             if (it->value != setting.value)
                 host->changed(setting_said(setting, it->value));
-            host->say(QStringLiteral("%1 Read again: %2.")
+            host->say(SettingRow::tr("%1 Read again: %2.")
                           .arg(cut_off(setting), setting_said(setting, it->value)),
                       QStringLiteral("bad"));
         },
         [host, setting](const std::exception& e) {
-            host->say(QStringLiteral("%1 It could not be read again: %2")
+            host->say(SettingRow::tr("%1 It could not be read again: %2")
                           .arg(cut_off(setting), first_line(QString::fromUtf8(e.what()))),
                       QStringLiteral("bad"));
         });

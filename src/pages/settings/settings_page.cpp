@@ -6,6 +6,7 @@
 #include "widgets.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
@@ -22,10 +23,8 @@ namespace pages {
 
 namespace {
 
-const QString SHOW = QStringLiteral("Show service settings");
 // How long a place on the page waits for the rebuilt rows to reach it.
 constexpr int RESTORE_WAIT_MS = 1000;
-const QString HIDE = QStringLiteral("Hide service settings");
 
 // Puts widgets one under the other in a grid, each spanning its width, with a gap below.
 class Stack {
@@ -45,30 +44,47 @@ private:
 } // namespace
 
 GroupCopy group_copy(const QString& group) {
+    // In English, as marked for translation; the copy is given in the window's language.
     static const QHash<QString, GroupCopy> GROUPS = {
         {"controls",
-         {"Controls",
-          "Where every button on the rig goes. Default shares them out — your dashboard gets the "
-          "ones it can actually drive, the ones marked for sound stay sound, and everything left "
-          "over is a button a game can bind. Game sends the lot to the PC instead, which is what "
-          "a game's own binding screen needs.",
+         {QT_TRANSLATE_NOOP("pages::SettingsPage", "Controls"),
+          QT_TRANSLATE_NOOP(
+              "pages::SettingsPage",
+              "Where every button on the rig goes. Default shares them out — your dashboard gets "
+              "the ones it can actually drive, the ones marked for sound stay sound, and "
+              "everything left over is a button a game can bind. Game sends the lot to the PC "
+              "instead, which is what a game's own binding screen needs."),
           {}}},
         {"gearbox",
-         {"Shifter",
-          "Your lever, as a universal selector. Every position leaves the board as an ordinary "
-          "gamepad button, so it works in any game — one that models a gearbox and one that does "
-          "not.",
-          "Gearbox simulation"}},
+         {QT_TRANSLATE_NOOP("pages::SettingsPage", "Shifter"),
+          QT_TRANSLATE_NOOP("pages::SettingsPage",
+                            "Your lever, as a universal selector. Every position leaves the board "
+                            "as an ordinary gamepad button, so it works in any game — one that "
+                            "models a gearbox and one that does not."),
+          QT_TRANSLATE_NOOP("pages::SettingsPage", "Gearbox simulation")}},
         {"power",
-         {"Power",
-          "When the rig switches itself off. It always follows the game: the rails come up on the "
-          "first telemetry line and go down thirty seconds after the last. The only question is "
-          "whether a control plugged into the connector keeps it awake in between.",
+         {QT_TRANSLATE_NOOP("pages::SettingsPage", "Power"),
+          QT_TRANSLATE_NOOP("pages::SettingsPage",
+                            "When the rig switches itself off. It always follows the game: the "
+                            "rails come up on the first telemetry line and go down thirty seconds "
+                            "after the last. The only question is whether a control plugged into "
+                            "the connector keeps it awake in between."),
           {}}},
         {"board",
-         {"The unit itself", "Facts about this hardware, written once when it was built.", {}}},
+         {QT_TRANSLATE_NOOP("pages::SettingsPage", "The unit itself"),
+          QT_TRANSLATE_NOOP("pages::SettingsPage",
+                            "Facts about this hardware, written once when it was built."),
+          {}}},
     };
-    return GROUPS.value(group, GroupCopy{group, {}, {}});
+    const auto it = GROUPS.constFind(group);
+    if (it == GROUPS.constEnd())
+        return GroupCopy{group, {}, {}, false};
+    const auto said = [](const QString& text) {
+        return text.isEmpty()
+                   ? text
+                   : QCoreApplication::translate("pages::SettingsPage", text.toUtf8().constData());
+    };
+    return GroupCopy{said(it->title), said(it->note), said(it->heading), true};
 }
 
 void SettingsPage::build() {
@@ -139,8 +155,8 @@ void SettingsPage::reload() {
              if (!self || gen != self->_generation)
                  return;
              const QString error = first_line(QString::fromUtf8(e.what()));
-             self->_load_failed = QStringLiteral("The settings could not be read (%1). They are "
-                                                 "asked for again when this page is shown.")
+             self->_load_failed = tr("The settings could not be read (%1). They are "
+                                     "asked for again when this page is shown.")
                                       .arg(error);
              self->say(error, theme::BAD);
              self->_show_failed();
@@ -188,7 +204,7 @@ void SettingsPage::_loaded(const QList<ctl::Setting>& all) {
     _remember();
     _clear();
     if (_settings.isEmpty()) {
-        _empty->setText(QStringLiteral("This firmware has no settings of its own."));
+        _empty->setText(tr("This firmware has no settings of its own."));
         _empty->show();
         return;
     }
@@ -208,6 +224,9 @@ void SettingsPage::_loaded(const QList<ctl::Setting>& all) {
     for (const QString& g : groups) {
         const GroupCopy copy = group_copy(g);
         auto* card = _add_card(copy.title, copy.note);
+        // A group the tool has no words for goes by the board's own key.
+        if (!copy.ours)
+            card->title()->setProperty("their_words", true);
         Stack stack(card->grid());
         if (!copy.heading.isEmpty()) {
             auto* heading = new QLabel(copy.heading.toUpper(), card->body());
@@ -269,21 +288,20 @@ void SettingsPage::_restore() {
 }
 
 void SettingsPage::_build_service(const QList<ctl::Setting>& service) {
-    auto* card = _add_card(QStringLiteral("Service"),
-                           QStringLiteral("Settings that say what this hardware IS, not how you "
-                                          "want it to behave. The board already knows the answers "
-                                          "and they are correct on every unit we ship."));
+    auto* card =
+        _add_card(tr("Service"), tr("Settings that say what this hardware IS, not how you "
+                                    "want it to behave. The board already knows the answers "
+                                    "and they are correct on every unit we ship."));
     Stack stack(card->grid());
-    stack.add(new widgets::Wrapped(
-                  card->body(), QStringLiteral("PanelMuted"),
-                  QStringLiteral("Changing one of these can make a working board behave "
-                                 "like a broken one — and not straight away, which is what "
-                                 "makes it hard to connect back to this screen. Nothing "
-                                 "here needs setting unless we have asked you to."),
-                  dpi::pad(620)),
+    stack.add(new widgets::Wrapped(card->body(), QStringLiteral("PanelMuted"),
+                                   tr("Changing one of these can make a working board behave "
+                                      "like a broken one — and not straight away, which is what "
+                                      "makes it hard to connect back to this screen. Nothing "
+                                      "here needs setting unless we have asked you to."),
+                                   dpi::pad(620)),
               dpi::pad(12));
 
-    _service_button = new QPushButton(SHOW, card->body());
+    _service_button = new QPushButton(tr("Show service settings"), card->body());
     _service_button->setObjectName(QStringLiteral("service"));
     card->grid()->addWidget(_service_button, 2, 0, Qt::AlignLeft);
 
@@ -309,7 +327,8 @@ void SettingsPage::toggle_service() {
         return;
     _service_open = !_service_open;
     _service_holder->setVisible(_service_open);
-    _service_button->setText(_service_open ? HIDE : SHOW);
+    _service_button->setText(_service_open ? tr("Hide service settings")
+                                           : tr("Show service settings"));
 }
 
 QList<widgets::Card*> SettingsPage::cards() const {

@@ -26,8 +26,10 @@ struct GroupCopy {
     QString title;
     QString note;
     QString heading;
+    bool ours = true; // false: the title is the board's key for a group the tool does not know
 };
-// The copy for `group`; a group the tool does not know is titled with its own key.
+// The copy for `group`, in the window's language; a group the tool does not know is titled
+// with its own key.
 GroupCopy group_copy(const QString& group);
 
 class SettingsPage : public Page {
@@ -35,6 +37,7 @@ class SettingsPage : public Page {
 public:
     using Page::Page;
     QString title() const override { return QStringLiteral("Settings"); }
+    QString label() const override { return tr("Settings"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
 

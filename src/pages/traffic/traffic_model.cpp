@@ -57,9 +57,11 @@ QVariant TrafficModel::headerData(int section, Qt::Orientation o, int role) cons
                    : int(Qt::AlignLeft | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    static const char* const names[COLUMNS] = {"Time", "",     "What",  "Seq",
-                                               "Verb", "Line", "Reply", "Round trip (ms)"};
-    return QString::fromUtf8(names[section]);
+    static const char* const names[COLUMNS] = {QT_TR_NOOP("Time"),  "",
+                                               QT_TR_NOOP("What"),  QT_TR_NOOP("Seq"),
+                                               QT_TR_NOOP("Verb"),  QT_TR_NOOP("Line"),
+                                               QT_TR_NOOP("Reply"), QT_TR_NOOP("Round trip (ms)")};
+    return tr(names[section]);
 }
 
 QVariant TrafficModel::data(const QModelIndex& index, int role) const {
@@ -98,7 +100,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
     case TEXT: {
         QString text = r.kind == Kind::Request ? r.args_text() : r.line_text();
         if (r.cut())
-            text += QStringLiteral(" … (%1 bytes)").arg(r.full_len);
+            text += tr(" … (%1 bytes)").arg(r.full_len);
         return text;
     }
     case REPLY:
@@ -110,7 +112,7 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
         case ReplyKind::Row:
             return QStringLiteral("row");
         case ReplyKind::Timeout:
-            return QStringLiteral("time-out");
+            return tr("time-out");
         default:
             return QString();
         }

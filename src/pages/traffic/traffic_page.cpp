@@ -8,7 +8,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,12 +21,79 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pages {
 
 namespace {
 
 QString ms(std::int64_t us) {
     return QString::number(double(us) / 1000.0, 'f', 1);
+}
+
+// Two groups on one line, the second at the right; when the line is too narrow for both at
+// their full size (a longer language, a narrow window) the second goes under the first, so
+// neither is cut. Looked at again whenever the row is resized or a text in it changes.
+class WrapRow : public QWidget {
+public:
+    WrapRow(QWidget* parent, QWidget* first, QWidget* second, int gap)
+        : QWidget(parent), _first(first), _second(second), _grid(new QGridLayout(this)) {
+        _grid->setContentsMargins(0, 0, 0, 0);
+        _grid->setHorizontalSpacing(gap);
+        _grid->setVerticalSpacing(gap);
+        _grid->setColumnStretch(0, 1);
+        _first->setParent(this);
+        _second->setParent(this);
+        _grid->addWidget(_first, 0, 0);
+        _grid->addWidget(_second, 0, 1);
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest)
+            _place();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        _place();
+    }
+
+private:
+    void _place() {
+        const int need =
+            _first->sizeHint().width() + _grid->horizontalSpacing() + _second->sizeHint().width();
+        const int room = contentsRect().width();
+        // Back on one line only with room to spare, so a figure that gains and loses a digit
+        // does not make the row jump.
+        const int slack = fontMetrics().horizontalAdvance(QStringLiteral("0000"));
+        const bool under = _under ? need + slack > room : need > room;
+        if (under == _under)
+            return;
+        _under = under;
+        _grid->removeWidget(_second);
+        if (under)
+            _grid->addWidget(_second, 1, 0, Qt::AlignRight);
+        else
+            _grid->addWidget(_second, 0, 1);
+    }
+
+    QWidget* _first;
+    QWidget* _second;
+    QGridLayout* _grid;
+    bool _under = false;
+};
+
+// `widgets` side by side in a plain widget of their own, kept at the left.
+QWidget* group_of(QWidget* parent, std::initializer_list<QWidget*> widgets, int gap) {
+    auto* group = new QWidget(parent);
+    auto* row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(gap);
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch(1);
+    return group;
 }
 
 } // namespace
@@ -35,15 +104,15 @@ void TrafficPage::build() {
     auto* box = static_cast<QVBoxLayout*>(layout());
     box->setSpacing(10);
 
-    auto* head = new QLabel(QStringLiteral("Traffic"), this);
+    auto* head = new QLabel(label(), this);
     theme::set_role(head, "Head");
     box->addWidget(head);
 
     auto* strip = new QFrame(this);
     strip->setObjectName(QStringLiteral("traffic_health"));
     theme::set_role(strip, "Panel");
-    auto* strip_row = new QHBoxLayout(strip);
-    strip_row->setContentsMargins(12, 8, 12, 8);
+    auto* strip_box = new QHBoxLayout(strip);
+    strip_box->setContentsMargins(12, 8, 12, 8);
     _health = new QLabel(strip);
     _health->setObjectName(QStringLiteral("traffic_counts"));
     _health->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -54,37 +123,30 @@ void TrafficPage::build() {
     _telemetry = new QLabel(strip);
     _telemetry->setObjectName(QStringLiteral("traffic_telemetry"));
     theme::set_role(_telemetry, "PanelMuted");
-    strip_row->addWidget(_health, 1);
-    strip_row->addWidget(_telemetry);
+    strip_box->addWidget(new WrapRow(strip, _health, _telemetry, 8));
     box->addWidget(strip);
 
-    auto* tools = new QHBoxLayout();
-    tools->setSpacing(8);
-    _hide_polls = new QCheckBox(QStringLiteral("Hide the periodic polls"), this);
-    _hide_polls->setToolTip(QStringLiteral("Hides io, status and pad and their answers"));
-    _failures = new QCheckBox(QStringLiteral("Show only failures"), this);
-    _pause = new QPushButton(QStringLiteral("Pause"), this);
+    _hide_polls = new QCheckBox(tr("Hide the periodic polls"), this);
+    _hide_polls->setToolTip(tr("Hides io, status and pad and their answers"));
+    _failures = new QCheckBox(tr("Show only failures"), this);
+    _pause = new QPushButton(tr("Pause"), this);
     _pause->setCheckable(true);
-    _clear = new QPushButton(QStringLiteral("Clear"), this);
-    _save = new QPushButton(QStringLiteral("Save as text…"), this);
-    _report = new QPushButton(QStringLiteral("Save a support report…"), this);
-    _report->setToolTip(QStringLiteral(
-        "One file with the tool's and the board's versions, settings, rig and this traffic"));
-    tools->addWidget(_hide_polls);
-    tools->addWidget(_failures);
-    tools->addStretch(1);
-    for (auto* b : {_pause, _clear, _save, _report})
-        tools->addWidget(b);
-    box->addLayout(tools);
+    _clear = new QPushButton(tr("Clear"), this);
+    _save = new QPushButton(tr("Save as text…"), this);
+    _report = new QPushButton(tr("Save a support report…"), this);
+    _report->setToolTip(
+        tr("One file with the tool's and the board's versions, settings, rig and this traffic"));
+    box->addWidget(new WrapRow(this, group_of(this, {_hide_polls, _failures}, 8),
+                               group_of(this, {_pause, _clear, _save, _report}, 8), 8));
 
     _model = new TrafficModel(this);
     _model->set_colours(theme::colour_of(this, theme::BAD), theme::colour_of(this, theme::WARN),
                         theme::colour_of(this, theme::MUTED));
     _table = new QTableView(this);
     _table->setObjectName(QStringLiteral("traffic_table"));
-    _table->setAccessibleName(QStringLiteral("Lines sent and received"));
+    _table->setAccessibleName(tr("Lines sent and received"));
     if (auto* corner = _table->findChild<QAbstractButton*>())
-        corner->setAccessibleName(QStringLiteral("Select every line"));
+        corner->setAccessibleName(tr("Select every line"));
     _table->setModel(_model);
     _table->setWordWrap(false);
     _table->setShowGrid(false);
@@ -100,20 +162,22 @@ void TrafficPage::build() {
     h->setSectionResizeMode(QHeaderView::Interactive);
     h->setStretchLastSection(false);
     // Sized to their widest usual content in the font in use, and still the user's to resize.
+    // A header wider than its content in the window's language widens its column.
     const QFontMetrics fm = _table->fontMetrics();
-    const auto fit = [&fm](const char* sample) {
-        return fm.horizontalAdvance(QString::fromUtf8(sample)) + 24;
-    };
-    const int widths[TrafficModel::COLUMNS] = {fit("000:00.000"),
-                                               fit("→"),
-                                               fit("dropped (unknown line)"),
-                                               fit("9999"),
-                                               fit("servo.groups"),
+    const auto fit = [&fm](const QString& sample) { return fm.horizontalAdvance(sample) + 24; };
+    const int widths[TrafficModel::COLUMNS] = {fit(QStringLiteral("000:00.000")),
+                                               fit(QStringLiteral("→")),
+                                               fit(QStringLiteral("dropped (unknown line)")),
+                                               fit(QStringLiteral("9999")),
+                                               fit(QStringLiteral("servo.groups")),
                                                360,
-                                               fit("time-out"),
-                                               fit("Round trip (ms)")};
-    for (int c = 0; c < TrafficModel::COLUMNS; ++c)
-        _table->setColumnWidth(c, widths[c]);
+                                               fit(TrafficModel::tr("time-out")),
+                                               0};
+    for (int c = 0; c < TrafficModel::COLUMNS; ++c) {
+        const QString header = _model->headerData(c, Qt::Horizontal).toString();
+        _table->setColumnWidth(c, c == TrafficModel::TEXT ? widths[c]
+                                                          : std::max(widths[c], fit(header)));
+    }
     h->setSectionResizeMode(TrafficModel::TEXT, QHeaderView::Stretch);
     box->addWidget(_table, 1);
 
@@ -167,7 +231,7 @@ void TrafficPage::on_hidden() {
 
 void TrafficPage::_set_paused(bool on) {
     _paused = on;
-    _pause->setText(on ? QStringLiteral("Resume") : QStringLiteral("Pause"));
+    _pause->setText(on ? tr("Resume") : tr("Pause"));
     if (on)
         _timer->stop();
     else if (_shown)
@@ -186,14 +250,14 @@ void TrafficPage::read_now() {
 void TrafficPage::_show_health(const vlink::TrafficSnapshot& snap) {
     const auto& c = snap.counters;
     const vlink::RttStats rtt = vlink::rtt_stats(_model->records(), snap.now_us);
-    QString text = QStringLiteral("Exchanges %1   Time-outs %2   Refusals %3   Dropped lines %4")
+    QString text = tr("Exchanges %1   Time-outs %2   Refusals %3   Dropped lines %4")
                        .arg(c.exchanges)
                        .arg(c.timeouts)
                        .arg(c.refusals)
                        .arg(c.dropped);
-    text += rtt.count ? QStringLiteral("   Round trip (last minute) median %1 ms, p99 %2 ms")
+    text += rtt.count ? tr("   Round trip (last minute) median %1 ms, p99 %2 ms")
                             .arg(ms(rtt.median_us), ms(rtt.p99_us))
-                      : QStringLiteral("   Round trip (last minute) —");
+                      : tr("   Round trip (last minute) —");
     _health->setText(text);
     _health->setToolTip(text);
 
@@ -207,9 +271,8 @@ void TrafficPage::_show_health(const vlink::TrafficSnapshot& snap) {
         _rate_count = c.telemetry;
         _rate_at_us = snap.now_us;
     }
-    _telemetry->setText(QStringLiteral("Telemetry %1 lines, %2 lines/s")
-                            .arg(c.telemetry)
-                            .arg(QString::number(_rate, 'f', 0)));
+    _telemetry->setText(
+        tr("Telemetry %1 lines, %2 lines/s").arg(c.telemetry).arg(QString::number(_rate, 'f', 0)));
     _last_counters = c;
 }
 
@@ -221,6 +284,8 @@ void TrafficPage::_clear_all() {
 
 QString TrafficPage::as_text() const {
     const auto& c = _last_counters;
+    // The file keeps its own words in English, for whoever it is sent to; its first line is the
+    // health line as the window showed it.
     QString out = QStringLiteral("# %1\n# exchanges %2, time-outs %3, refusals %4, dropped %5, "
                                  "telemetry lines %6\n")
                       .arg(_health->text())
@@ -235,9 +300,9 @@ QString TrafficPage::as_text() const {
 }
 
 void TrafficPage::_save_text() {
-    const QString path = app().dialogs().save_file(
-        this, QStringLiteral("Save the traffic as text"), QStringLiteral("voren-traffic.txt"),
-        QStringLiteral("Text (*.txt)"), QStringLiteral("txt"));
+    const QString path = app().dialogs().save_file(this, tr("Save the traffic as text"),
+                                                   QStringLiteral("voren-traffic.txt"),
+                                                   tr("Text (*.txt)"), QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     const QByteArray bytes = as_text().toUtf8();
@@ -252,18 +317,17 @@ void TrafficPage::_save_text() {
         why = f.errorString();
     const QString name = QFileInfo(path).fileName();
     if (!why.isEmpty()) {
-        say(QStringLiteral("The traffic was not saved to %1 — %2").arg(name, why),
-            QStringLiteral("bad"));
+        say(tr("The traffic was not saved to %1 — %2").arg(name, why), QStringLiteral("bad"));
         return;
     }
-    say(QStringLiteral("Saved %1 lines of traffic to %2.").arg(_model->rowCount()).arg(name),
+    say(tr("Saved %n lines of traffic to %1.", nullptr, _model->rowCount()).arg(name),
         QStringLiteral("good"));
 }
 
 void TrafficPage::save_report() {
     const QString path = app().dialogs().save_file(
-        this, QStringLiteral("Save a support report"), QStringLiteral("voren-support.json"),
-        QStringLiteral("Support report (*.json)"), QStringLiteral("json"));
+        this, tr("Save a support report"), QStringLiteral("voren-support.json"),
+        tr("Support report (*.json)"), QStringLiteral("json"));
     if (path.isEmpty())
         return;
     presets::ReportInput in;
@@ -280,7 +344,7 @@ void TrafficPage::save_report() {
         in.device = picked;
     vlink::Link* link = &this->link();
     const doctor::Options checks = app().doctor_options();
-    say(QStringLiteral("Gathering the support report…"));
+    say(tr("Gathering the support report…"));
     // The checks and the board's answers are asked on the worker; the file is
     // written there too. The checks come first: with no board connected here
     // they open the port themselves, and let it go before the report asks.
@@ -290,18 +354,16 @@ void TrafficPage::save_report() {
             presets::write_report(presets::gather_report(*link, in), path, *link);
         },
         [this, path] {
-            say(QStringLiteral("Saved the support report to %1.")
-                    .arg(QDir::toNativeSeparators(path)),
+            say(tr("Saved the support report to %1.").arg(QDir::toNativeSeparators(path)),
                 QStringLiteral("good"));
-            app().offer(QStringLiteral("Show in folder"), [this, path] {
+            app().offer(tr("Show in folder"), [this, path] {
                 if (!app().dialogs().show_in_folder(path))
-                    say(QStringLiteral("Could not open the folder of %1.")
-                            .arg(QDir::toNativeSeparators(path)),
+                    say(tr("Could not open the folder of %1.").arg(QDir::toNativeSeparators(path)),
                         QStringLiteral("warn"));
             });
         },
         [this](const std::exception& e) {
-            say(QStringLiteral("The support report was not saved — %1")
+            say(tr("The support report was not saved — %1")
                     .arg(first_line(QString::fromUtf8(e.what()))),
                 QStringLiteral("bad"));
         });

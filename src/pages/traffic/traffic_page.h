@@ -24,6 +24,7 @@ public:
     TrafficPage(Host& host, QWidget* parent = nullptr);
 
     QString title() const override { return QStringLiteral("Traffic"); }
+    QString label() const override { return tr("Traffic"); }
     // What happened stays readable after the board has gone.
     bool needs_board() const override { return false; }
     bool builds_late() const override { return true; }

@@ -4,6 +4,7 @@
 #include "page.h"
 #include "theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace pages {
@@ -13,10 +14,12 @@ void offer_rig(Page& page, const QString& path, const presets::Preset& rig) {
         return;
     const QString file = QDir::toNativeSeparators(path);
     if (!page.app().dialogs().ok_cancel(
-            &page, QStringLiteral("Put the rig back"),
-            QStringLiteral("The board came back with another rig than the one saved before the "
-                           "update.\n\nApply %1 now? It is applied as My setup applies a preset; "
-                           "save afterwards to keep it.")
+            &page, QCoreApplication::translate("pages::UpdatePage", "Put the rig back"),
+            QCoreApplication::translate(
+                "pages::UpdatePage",
+                "The board came back with another rig than the one saved before the "
+                "update.\n\nApply %1 now? It is applied as My setup applies a preset; "
+                "save afterwards to keep it.")
                 .arg(file)))
         return;
     auto* lk = &page.link();
@@ -30,7 +33,8 @@ void offer_rig(Page& page, const QString& path, const presets::Preset& rig) {
             // A rig put back only in part is not one to save over the board's
             // own: a restart brings back what the board last saved.
             if (!got.done.isEmpty() && got.stopped.isEmpty())
-                page.app().changed(QStringLiteral("%1 applied").arg(label));
+                page.app().changed(
+                    QCoreApplication::translate("pages::UpdatePage", "%1 applied").arg(label));
             for (const auto& line : got.renamed)
                 page.say(line, theme::MUTED);
             if (got.ok())

@@ -52,9 +52,9 @@ QPushButton* button(QWidget* parent, const QString& text, const char* name) {
 
 UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
     _shown.dot = MUTED;
-    _shown.state = QStringLiteral("ready");
-    _shown.drive = QStringLiteral("not mounted");
-    _shown.package = QStringLiteral("No package chosen yet.");
+    _shown.state = tr("ready");
+    _shown.drive = tr("not mounted");
+    _shown.package = tr("No package chosen yet.");
     firmware::Hooks hooks;
     hooks.say = [this](const QString& text, const QString& kind) { say(text, kind); };
     hooks.state = [this](const std::optional<QString>& dot, const QString& state) {
@@ -69,7 +69,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         _draw();
     };
     hooks.drive = [this](const std::optional<QString>& drive) {
-        _shown.drive = drive.value_or(QStringLiteral("not mounted"));
+        _shown.drive = drive.value_or(tr("not mounted"));
         _draw();
     };
     hooks.package = [this](const QString& text) {
@@ -93,7 +93,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         // Unsaved changes first: "Save" saves and then starts the update again.
         if (!app().settle_unsaved([this] { run_update(); }))
             return false;
-        return app().dialogs().ok_cancel(this, QStringLiteral("Update the board"), _confirm_text());
+        return app().dialogs().ok_cancel(this, tr("Update the board"), _confirm_text());
     };
     hooks.disconnect = [this] {
         // The board may have dropped its port first; then there is nothing left to close.
@@ -117,9 +117,9 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
     hooks.fail_report = [this] { return app().default_fail(); };
     hooks.go_on_without_backup = [this](const QString& why) {
         return app().dialogs().ok_cancel(
-            this, QStringLiteral("Update the board"),
-            QStringLiteral("The rig could not be saved before the update: %1\n\nUpdate anyway? "
-                           "Whatever the board holds and has not saved may be lost.")
+            this, tr("Update the board"),
+            tr("The rig could not be saved before the update: %1\n\nUpdate anyway? "
+               "Whatever the board holds and has not saved may be lost.")
                 .arg(why));
     };
     hooks.rig_checked = [this](const firmware::RigCheck& check, const QString& path,
@@ -128,7 +128,7 @@ UpdatePage::UpdatePage(Host& host, QWidget* parent) : Page(host, parent) {
         if (check.result == firmware::RigCheck::Result::Differs)
             offer_rig(*this, path, rig);
         else if (check.result == firmware::RigCheck::Result::Unknown && link().is_open())
-            say(QStringLiteral("Could not compare the rig with the copy saved before (%1): %2")
+            say(tr("Could not compare the rig with the copy saved before (%1): %2")
                     .arg(QDir::toNativeSeparators(path), check.why),
                 theme::WARN);
     };
@@ -177,9 +177,9 @@ void UpdatePage::build() {
 
     // The firmware.
     auto* first = new widgets::Card(
-        scroll.content, QStringLiteral("The firmware"),
-        QStringLiteral("Take it from us, or point at a file you already have. Either way it is a "
-                       "signed .rfu package and the board checks the signature itself."));
+        scroll.content, tr("The firmware"),
+        tr("Take it from us, or point at a file you already have. Either way it is a "
+           "signed .rfu package and the board checks the signature itself."));
     auto* box = new QVBoxLayout();
     box->setSpacing(0);
     first->grid()->addLayout(box, 0, 0, 1, 2);
@@ -191,10 +191,9 @@ void UpdatePage::build() {
     _standing->setMinimumHeight(_standing->fontMetrics().height());
     box->addWidget(_standing);
     box->addSpacing(dpi::pad(8));
-    _source = new widgets::Segment(
-        first->body(),
-        {{QStringLiteral("Download"), DOWNLOAD}, {QStringLiteral("A file I have"), LOCAL}},
-        [this](const QString& v) { _source_pick(v); });
+    _source = new widgets::Segment(first->body(),
+                                   {{tr("Download"), DOWNLOAD}, {tr("A file I have"), LOCAL}},
+                                   [this](const QString& v) { _source_pick(v); });
     box->addWidget(_source, 0, Qt::AlignLeft);
     box->addSpacing(dpi::pad(12));
 
@@ -206,14 +205,14 @@ void UpdatePage::build() {
     pick_row->setSpacing(0);
     _list = new QComboBox(_download_panel);
     _list->setObjectName(QStringLiteral("releases"));
-    _list->setAccessibleName(QStringLiteral("Release"));
+    _list->setAccessibleName(tr("Release"));
     _list->setEditable(false);
     _list->setMinimumContentsLength(52);
     _list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(_list, &QComboBox::currentIndexChanged, this, &UpdatePage::_selected);
     pick_row->addWidget(_list);
     pick_row->addSpacing(dpi::pad(8));
-    _refresh_btn = button(_download_panel, QStringLiteral("Refresh"), "refresh_releases");
+    _refresh_btn = button(_download_panel, tr("Refresh"), "refresh_releases");
     connect(_refresh_btn, &QPushButton::clicked, this, &UpdatePage::fetch_releases);
     pick_row->addWidget(_refresh_btn);
     pick_row->addStretch(1);
@@ -226,7 +225,7 @@ void UpdatePage::build() {
     dl->addSpacing(dpi::pad(12));
     auto* get_row = new QHBoxLayout();
     get_row->setSpacing(0);
-    _download_btn = button(_download_panel, QStringLiteral("Download this release"), "download");
+    _download_btn = button(_download_panel, tr("Download this release"), "download");
     connect(_download_btn, &QPushButton::clicked, this, &UpdatePage::download);
     get_row->addWidget(_download_btn);
     get_row->addSpacing(dpi::pad(12));
@@ -245,7 +244,7 @@ void UpdatePage::build() {
     _file_panel = new QWidget(first->body());
     auto* fl = new QHBoxLayout(_file_panel);
     fl->setContentsMargins(0, 0, 0, 0);
-    _choose_btn = button(_file_panel, QStringLiteral("Choose a .rfu file…"), "choose_file");
+    _choose_btn = button(_file_panel, tr("Choose a .rfu file…"), "choose_file");
     connect(_choose_btn, &QPushButton::clicked, this, &UpdatePage::choose);
     fl->addWidget(_choose_btn);
     fl->addStretch(1);
@@ -261,16 +260,16 @@ void UpdatePage::build() {
 
     // Update the board.
     auto* second = new widgets::Card(
-        scroll.content, QStringLiteral("Update the board"),
-        QStringLiteral("One button. The board restarts as a USB drive, the package is copied onto "
-                       "it, and it verifies and restarts itself. The connection drops on the way "
-                       "through — that is the update happening, not a fault."));
+        scroll.content, tr("Update the board"),
+        tr("One button. The board restarts as a USB drive, the package is copied onto "
+           "it, and it verifies and restarts itself. The connection drops on the way "
+           "through — that is the update happening, not a fault."));
     auto* box2 = new QVBoxLayout();
     box2->setSpacing(0);
     second->grid()->addLayout(box2, 0, 0, 1, 2);
     auto* run_row = new QHBoxLayout();
     run_row->setSpacing(0);
-    _update_btn = button(second->body(), QStringLiteral("Update the board"), "update_board");
+    _update_btn = button(second->body(), tr("Update the board"), "update_board");
     theme::set_role(_update_btn, "Accent");
     connect(_update_btn, &QPushButton::clicked, this, &UpdatePage::run_update);
     run_row->addWidget(_update_btn);
@@ -319,46 +318,46 @@ void UpdatePage::build() {
     _steps->setObjectName(QStringLiteral("update_steps"));
     box2->addWidget(_steps);
     box2->addSpacing(dpi::pad(12));
-    box2->addWidget(widgets::hint(
-        second->body(),
-        QStringLiteral("Anything unsaved on the other pages is lost — save first if you meant to "
-                       "keep it. A board that will not answer at all can be put into the updater "
-                       "by holding its button while plugging the USB in; this page picks it up "
-                       "from there on its own.")));
+    box2->addWidget(
+        widgets::hint(second->body(),
+                      tr("Anything unsaved on the other pages is lost — save first if you meant to "
+                         "keep it. A board that will not answer at all can be put into the updater "
+                         "by holding its button while plugging the USB in; this page picks it up "
+                         "from there on its own.")));
     col->addWidget(second);
     col->addSpacing(dpi::pad(12));
 
     // Doing it by hand.
     auto* third = new widgets::Card(
-        scroll.content, QStringLiteral("Doing it by hand"),
-        QStringLiteral("Nothing above is privileged. The drive is an ordinary disk and the package "
-                       "is an ordinary file."));
+        scroll.content, tr("Doing it by hand"),
+        tr("Nothing above is privileged. The drive is an ordinary disk and the package "
+           "is an ordinary file."));
     auto* box3 = new QVBoxLayout();
     box3->setSpacing(0);
     third->grid()->addLayout(box3, 0, 0, 1, 2);
     auto* drive_row = new QHBoxLayout();
     drive_row->setSpacing(0);
-    drive_row->addWidget(
-        plain(third->body(), QStringLiteral("Panel"), QStringLiteral("Updater drive")), 0,
-        Qt::AlignVCenter);
+    drive_row->addWidget(plain(third->body(), QStringLiteral("Panel"), tr("Updater drive")), 0,
+                         Qt::AlignVCenter);
     drive_row->addSpacing(dpi::pad(14));
     _drive_label = plain(third->body(), QStringLiteral("Value"), QString());
     _drive_label->setObjectName(QStringLiteral("drive"));
+    // The drive's folder, as the system names it (or that none is mounted).
+    _drive_label->setProperty("their_words", true);
     drive_row->addWidget(_drive_label, 0, Qt::AlignVCenter);
     drive_row->addStretch(1);
-    _look_btn = button(third->body(), QStringLiteral("Look again"), "look_again");
+    _look_btn = button(third->body(), tr("Look again"), "look_again");
     connect(_look_btn, &QPushButton::clicked, this, &UpdatePage::find_drive);
     drive_row->addWidget(_look_btn);
     box3->addLayout(drive_row);
     box3->addSpacing(dpi::pad(12));
-    _copy_btn = button(third->body(), QStringLiteral("Copy the package onto it"), "copy_package");
+    _copy_btn = button(third->body(), tr("Copy the package onto it"), "copy_package");
     connect(_copy_btn, &QPushButton::clicked, this, &UpdatePage::copy_now);
     box3->addWidget(_copy_btn, 0, Qt::AlignLeft);
     box3->addSpacing(dpi::pad(12));
     box3->addWidget(widgets::hint(
-        third->body(),
-        QStringLiteral("If the drive stays put and nothing happens, open INFO.TXT on "
-                       "it — the bootloader writes what it made of the file there.")));
+        third->body(), tr("If the drive stays put and nothing happens, open INFO.TXT on "
+                          "it — the bootloader writes what it made of the file there.")));
     col->addWidget(third);
     col->addStretch(1);
 
@@ -393,7 +392,7 @@ QString UpdatePage::stage_text() const {
     const QStringList names = firmware::stage_names();
     if (_shown.stage < 0 || _shown.stage >= names.size())
         return {};
-    return QStringLiteral("Step %1 of %2: %3")
+    return tr("Step %1 of %2: %3")
         .arg(_shown.stage + 1)
         .arg(names.size())
         .arg(names.at(_shown.stage));
@@ -443,7 +442,7 @@ void UpdatePage::fetch_releases() {
     if (!source)
         return;
     const QString host = source->host();
-    say(QStringLiteral("Asking %1 what is published…").arg(host), MUTED);
+    say(tr("Asking %1 what is published…").arg(host), MUTED);
     // Asked for, so waited for with the catalogue's own time-out; only the
     // unasked check on connect gives up early.
     call([source, cancelled = _seq->cancelled()] { return source->releases(cancelled); },
@@ -457,7 +456,7 @@ void UpdatePage::fetch_releases() {
                      _list->addItem(firmware::release_label(r, firmware::refused(image, r)));
              }
              if (_releases.isEmpty()) {
-                 say(QStringLiteral("Nothing published for this product yet."), WARN);
+                 say(tr("Nothing published for this product yet."), WARN);
                  _refresh_buttons();
                  return;
              }
@@ -509,14 +508,16 @@ QString UpdatePage::standing_text() const {
 
 QString UpdatePage::_confirm_text() const {
     const QString old = _image().value_or(QStringLiteral("?"));
-    const QString to =
-        _package_version ? QStringLiteral("Update from %1 to %2?").arg(old, *_package_version)
-                         : QStringLiteral("Update from %1 with %2?")
-                               .arg(old, QFileInfo(_seq->package().value_or(QString())).fileName());
-    return to + QStringLiteral(" The board's settings and rig are kept as a snapshot first.\n\nThe "
-                               "board restarts into its "
-                               "updater and the connection here drops; anything not saved on "
-                               "the board is lost.");
+    // Whole sentences each, so a language can put the versions where it needs them.
+    if (_package_version)
+        return tr("Update from %1 to %2? The board's settings and rig are kept as a snapshot "
+                  "first.\n\nThe board restarts into its updater and the connection here drops; "
+                  "anything not saved on the board is lost.")
+            .arg(old, *_package_version);
+    return tr("Update from %1 with %2? The board's settings and rig are kept as a snapshot "
+              "first.\n\nThe board restarts into its updater and the connection here drops; "
+              "anything not saved on the board is lost.")
+        .arg(old, QFileInfo(_seq->package().value_or(QString())).fileName());
 }
 
 void UpdatePage::_selected(int) {
@@ -539,7 +540,7 @@ void UpdatePage::_release_note() {
 void UpdatePage::download() {
     const int i = _list->currentIndex();
     if (i < 0 || i >= _releases.size()) {
-        say(QStringLiteral("Pick a release first."), WARN);
+        say(tr("Pick a release first."), WARN);
         return;
     }
     const auto release = _releases.at(i);
@@ -556,10 +557,10 @@ void UpdatePage::download() {
     try {
         wanted = source->wanted(release, _seq->seams().home);
     } catch (const std::exception& e) {
-        say(QStringLiteral("Could not download it: %1").arg(QString::fromUtf8(e.what())), BAD);
+        say(tr("Could not download it: %1").arg(QString::fromUtf8(e.what())), BAD);
         return;
     }
-    say(QStringLiteral("Downloading %1…").arg(wanted.name), MUTED);
+    say(tr("Downloading %1…").arg(wanted.name), MUTED);
 
     _downloading = true;
     _progress->setValue(0);
@@ -584,13 +585,11 @@ void UpdatePage::download() {
              finished();
              _package_version = version;
              _seq->use(path, false);
-             say(QStringLiteral("Downloaded to %1.").arg(QDir::toNativeSeparators(path)), GOOD);
+             say(tr("Downloaded to %1.").arg(QDir::toNativeSeparators(path)), GOOD);
          },
          [this, finished](const std::exception& e) {
              finished();
-             say(QStringLiteral("Could not download it: %1")
-                     .arg(first_line(QString::fromUtf8(e.what()))),
-                 BAD);
+             say(tr("Could not download it: %1").arg(first_line(QString::fromUtf8(e.what()))), BAD);
          });
 }
 
@@ -602,10 +601,9 @@ void UpdatePage::_show_progress(int percent) {
 void UpdatePage::choose() {
     const QString home = firmware::home_or_default(_seq->seams().home);
     const QString downloads = firmware::download_folder(home);
-    const QString path =
-        app().dialogs().open_file(this, QStringLiteral("Choose a firmware package"),
-                                  QFileInfo(downloads).isDir() ? downloads : home,
-                                  QStringLiteral("VOREN firmware (*.rfu);;All files (*.*)"));
+    const QString path = app().dialogs().open_file(this, tr("Choose a firmware package"),
+                                                   QFileInfo(downloads).isDir() ? downloads : home,
+                                                   tr("VOREN firmware (*.rfu);;All files (*.*)"));
     if (!path.isEmpty()) {
         _package_version.reset();
         _seq->use(path);
@@ -619,11 +617,11 @@ void UpdatePage::_refresh_buttons() {
     const bool mounted = _seq->find().has_value();
     QString why;
     if (!_seq->package())
-        why = QStringLiteral("Download a release or choose a package first");
+        why = tr("Download a release or choose a package first");
     else if (!_seq->busy() && !app().identity() && !mounted)
-        why = QStringLiteral("Connect a board first");
+        why = tr("Connect a board first");
     else if (!_seq->busy() && _package_version && _image() == _package_version)
-        why = QStringLiteral("The board already runs %1").arg(*_package_version);
+        why = tr("The board already runs %1").arg(*_package_version);
     widgets::set_enabled_in_place(_update_btn, why.isEmpty() && _seq->can_update());
     _update_btn->setToolTip(why);
     widgets::set_enabled_in_place(_copy_btn, _seq->can_update() && mounted);

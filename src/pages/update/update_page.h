@@ -37,6 +37,7 @@ public:
     ~UpdatePage() override;
 
     QString title() const override { return QStringLiteral("Update"); }
+    QString label() const override { return tr("Update"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return false; }
     bool builds_late() const override { return true; }
