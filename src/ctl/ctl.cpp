@@ -1,5 +1,6 @@
 #include "ctl.h"
 
+#include <QCoreApplication>
 #include <QStringView>
 
 #include <algorithm>
@@ -97,17 +98,20 @@ QByteArray encode(int seq, const QString& verb, const Args& args) {
         if (s.contains(QLatin1Char(';')) || s.contains(QLatin1Char('\r')) ||
             s.contains(QLatin1Char('\n')))
             throw std::invalid_argument(
-                QStringLiteral("argument %1 carries a separator").arg(quote(s)).toStdString());
+                QCoreApplication::translate("ctl", "argument %1 carries a separator")
+                    .arg(quote(s))
+                    .toStdString());
         fields.append(s);
     }
     // Count characters, not UTF-16 units: each one goes out as exactly one
     // byte, so this is the length the board receives.
     const QList<uint> chars = fields.join(QLatin1Char(';')).toUcs4();
     if (chars.size() + 2 > REQ_MAX)
-        throw std::invalid_argument(QStringLiteral("request is %1 characters, over the %2 limit")
-                                        .arg(chars.size())
-                                        .arg(REQ_MAX)
-                                        .toStdString());
+        throw std::invalid_argument(
+            QCoreApplication::translate("ctl", "request is %1 characters, over the %2 limit")
+                .arg(chars.size())
+                .arg(REQ_MAX)
+                .toStdString());
     QByteArray out;
     out.reserve(chars.size() + 2);
     for (const uint c : chars)
@@ -143,7 +147,8 @@ ParsedReply parse_reply(const QString& line) {
 std::optional<QString> Reply::error() const {
     if (ok)
         return std::nullopt;
-    return fields.isEmpty() ? QStringLiteral("no answer") : fields.first();
+    // The board's own reason is shown as it sent it; only its absence is in our words.
+    return fields.isEmpty() ? QCoreApplication::translate("ctl", "no answer") : fields.first();
 }
 
 QString Reply::value(int index, const QString& def) const {

@@ -6,6 +6,7 @@
 #include "tool_settings.h"
 #include "updater_drive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,27 +43,44 @@ QString one_line(QString s) {
     return s.simplified();
 }
 
-// "{n} thing" / "{n} things".
-QString count(qsizetype n, const QString& one, const QString& many) {
-    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? one : many);
+// "1 serial port" / "{n} serial ports".
+QString serial_ports(qsizetype n) {
+    return (n == 1 ? QCoreApplication::translate("doctor", "%1 serial port")
+                   : QCoreApplication::translate("doctor", "%1 serial ports"))
+        .arg(n);
 }
 
 // The first few of `items`, then how many more.
 QString some(const QStringList& items, int shown = 4) {
     if (items.size() <= shown)
         return items.join(QStringLiteral(", "));
-    return items.mid(0, shown).join(QStringLiteral(", ")) +
-           QStringLiteral(" and %1 more").arg(items.size() - shown);
+    return QCoreApplication::translate("doctor", "%1 and %2 more")
+        .arg(items.mid(0, shown).join(QStringLiteral(", ")), QString::number(items.size() - shown));
+}
+
+// "a or b or c".
+QString either(const QStringList& items) {
+    QString out = items.value(0);
+    for (qsizetype i = 1; i < items.size(); ++i)
+        out = QCoreApplication::translate("doctor", "%1 or %2").arg(out, items.at(i));
+    return out;
 }
 
 QString usb_ids() {
-    return QStringLiteral("USB ids %1:%2")
+    return QCoreApplication::translate("doctor", "USB ids %1:%2")
         .arg(vport::USB_VID, 4, 16, QLatin1Char('0'))
         .arg(vport::USB_PID, 4, 16, QLatin1Char('0'));
 }
 
 QString board_words(const vport::PortInfo& p) {
-    return p.serial.isEmpty() ? p.device : QStringLiteral("%1 (serial %2)").arg(p.device, p.serial);
+    return p.serial.isEmpty()
+               ? p.device
+               : QCoreApplication::translate("doctor", "%1 (serial %2)").arg(p.device, p.serial);
+}
+
+// "(the system said: …)" when it said nothing.
+QString nothing() {
+    return QCoreApplication::translate("doctor", "nothing");
 }
 
 class Run {
@@ -79,7 +97,7 @@ public:
         if (go_on && !stop()) {
             if (_o.connected) {
                 add(Level::Ok, QStringLiteral("hello"),
-                    QStringLiteral("Connected to %1 on %2 (serial %3)")
+                    QCoreApplication::translate("doctor", "Connected to %1 on %2 (serial %3)")
                         .arg(_identity->text(), _device, _identity->uid));
             } else if (access() && !stop() && holder() && !stop()) {
                 hello();
@@ -120,22 +138,25 @@ private:
                 others << p.device;
         }
         const QString check = QStringLiteral("ports");
-        const QString plug = QStringLiteral("plug the board in with a USB cable that carries data "
-                                            "(not a charging cable), then look again");
+        const QString plug =
+            QCoreApplication::translate("doctor", "plug the board in with a USB cable that carries "
+                                                  "data (not a charging cable), then look again");
         if (_ports.isEmpty()) {
             if (_o.port.isEmpty()) {
-                add(Level::Fail, check, QStringLiteral("This computer shows no serial port at all"),
+                add(Level::Fail, check,
+                    QCoreApplication::translate("doctor",
+                                                "This computer shows no serial port at all"),
                     plug);
                 return false;
             }
-            add(Level::Warn, check, QStringLiteral("This computer lists no serial port"));
+            add(Level::Warn, check,
+                QCoreApplication::translate("doctor", "This computer lists no serial port"));
             return true;
         }
         if (boards.isEmpty()) {
-            const QString seen = QStringLiteral("%1, none of them a VOREN board (%2): %3")
-                                     .arg(count(_ports.size(), QStringLiteral("serial port"),
-                                                QStringLiteral("serial ports")),
-                                          usb_ids(), some(others));
+            const QString seen =
+                QCoreApplication::translate("doctor", "%1, none of them a VOREN board (%2): %3")
+                    .arg(serial_ports(_ports.size()), usb_ids(), some(others));
             if (_o.port.isEmpty()) {
                 add(Level::Fail, check, seen, plug);
                 return false;
@@ -145,10 +166,10 @@ private:
         }
         QString text =
             QStringLiteral("%1; %2: %3")
-                .arg(count(_ports.size(), QStringLiteral("serial port"),
-                           QStringLiteral("serial ports")),
-                     boards.size() == 1 ? QStringLiteral("a VOREN board")
-                                        : QStringLiteral("%1 VOREN boards").arg(boards.size()),
+                .arg(serial_ports(_ports.size()),
+                     boards.size() == 1 ? QCoreApplication::translate("doctor", "a VOREN board")
+                                        : QCoreApplication::translate("doctor", "%1 VOREN boards")
+                                              .arg(boards.size()),
                      boards.join(QStringLiteral(", ")));
         add(Level::Ok, check, text);
         return true;
@@ -169,16 +190,17 @@ private:
                 for (const auto& p : boards)
                     names << p.device;
                 add(Level::Fail, check,
-                    QStringLiteral("%1 VOREN boards are plugged in, and none is chosen: %2")
-                        .arg(boards.size())
-                        .arg(names.join(QStringLiteral(", "))),
-                    QStringLiteral("choose one of them (vorenctl: --port PORT) and look again"));
+                    QCoreApplication::translate(
+                        "doctor", "%1 VOREN boards are plugged in, and none is chosen: %2")
+                        .arg(QString::number(boards.size()), names.join(QStringLiteral(", "))),
+                    QCoreApplication::translate(
+                        "doctor", "choose one of them (vorenctl: --port PORT) and look again"));
                 return false;
             }
             _device = boards.first().device;
             _board_port = true;
             add(Level::Ok, check,
-                QStringLiteral("Looking at the VOREN board on %1")
+                QCoreApplication::translate("doctor", "Looking at the VOREN board on %1")
                     .arg(board_words(boards.first())));
             return true;
         }
@@ -187,18 +209,20 @@ private:
                                      [&](const vport::PortInfo& p) { return p.device == _device; });
         if (at == _ports.cend()) {
             add(Level::Warn, check,
-                QStringLiteral("%1 is not among the ports this computer lists; looking at it "
-                               "anyway")
+                QCoreApplication::translate("doctor", "%1 is not among the ports this computer "
+                                                      "lists; looking at it anyway")
                     .arg(_device));
         } else if (at->ours) {
             _board_port = true;
             add(Level::Ok, check,
-                QStringLiteral("%1 is a VOREN board's port by its USB ids").arg(board_words(*at)));
+                QCoreApplication::translate("doctor", "%1 is a VOREN board's port by its USB ids")
+                    .arg(board_words(*at)));
         } else {
             add(Level::Warn, check,
-                QStringLiteral("%1 (%2) does not have a VOREN board's %3")
+                QCoreApplication::translate("doctor", "%1 (%2) does not have a VOREN board's %3")
                     .arg(_device, at->description, usb_ids()),
-                QStringLiteral("choose the port listed as a VOREN board, if there is one"));
+                QCoreApplication::translate(
+                    "doctor", "choose the port listed as a VOREN board, if there is one"));
         }
         return true;
     }
@@ -217,27 +241,32 @@ private:
             }
             // Something stands in the way of looking; opening it will say more.
             add(Level::Warn, check,
-                QStringLiteral("Could not look at %1: %2")
+                QCoreApplication::translate("doctor", "Could not look at %1: %2")
                     .arg(_device, QString::fromLocal8Bit(std::strerror(e))));
             return true;
         }
         const QString group = group_name(st.st_gid);
         const bool rule = udev_rule();
 #ifdef Q_OS_LINUX
-        const QString rule_words = rule ? QStringLiteral("the VOREN udev rule is installed")
-                                        : QStringLiteral("the VOREN udev rule is not installed");
+        const QString rule_words =
+            rule ? QCoreApplication::translate("doctor", "the VOREN udev rule is installed")
+                 : QCoreApplication::translate("doctor", "the VOREN udev rule is not installed");
 #else
         const QString rule_words;
 #endif
         if (::geteuid() == 0) {
             add(Level::Warn, check,
-                QStringLiteral("Running as root, which opens any port: a normal user needs the "
-                               "group %1 to open %2%3")
-                    .arg(group, _device,
-                         rule_words.isEmpty() ? QString()
-                                              : QStringLiteral(", or the udev rule (") +
-                                                    rule_words + QLatin1Char(')')),
-                QStringLiteral("run this again as the user who uses VOREN Link"));
+                rule_words.isEmpty()
+                    ? QCoreApplication::translate("doctor",
+                                                  "Running as root, which opens any port: a "
+                                                  "normal user needs the group %1 to open %2")
+                          .arg(group, _device)
+                    : QCoreApplication::translate(
+                          "doctor", "Running as root, which opens any port: a normal user needs "
+                                    "the group %1 to open %2, or the udev rule (%3)")
+                          .arg(group, _device, rule_words),
+                QCoreApplication::translate("doctor",
+                                            "run this again as the user who uses VOREN Link"));
             return true;
         }
         const bool may = ::access(path.constData(), R_OK | W_OK) == 0;
@@ -245,44 +274,56 @@ private:
         if (may) {
             QString why;
             if (st.st_uid == ::geteuid())
-                why = QStringLiteral("it is yours");
+                why = QCoreApplication::translate("doctor", "it is yours");
             else if (has_group)
-                why = QStringLiteral("you are in its group %1").arg(group);
+                why = QCoreApplication::translate("doctor", "you are in its group %1").arg(group);
             else if (rule)
-                why = QStringLiteral("the VOREN udev rule gives it to you");
+                why = QCoreApplication::translate("doctor", "the VOREN udev rule gives it to you");
             else
-                why = QStringLiteral("its permissions let everyone open it");
-            add(Level::Ok, check, QStringLiteral("You may open %1: %2").arg(_device, why));
+                why = QCoreApplication::translate("doctor", "its permissions let everyone open it");
+            add(Level::Ok, check,
+                QCoreApplication::translate("doctor", "You may open %1: %2").arg(_device, why));
             return true;
         }
         if (!has_group && listed_in_group(st.st_gid)) {
             add(Level::Fail, check,
-                QStringLiteral("You joined the group %1, which %2 needs, but this login does not "
-                               "have it yet")
+                QCoreApplication::translate("doctor", "You joined the group %1, which %2 needs, "
+                                                      "but this login does not have it yet")
                     .arg(group, _device),
-                QStringLiteral("log out and back in (or restart the computer)"));
+                QCoreApplication::translate("doctor",
+                                            "log out and back in (or restart the computer)"));
             return false;
         }
         // A group that may not read and write it gives nothing to whoever joins it.
         if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) {
             add(Level::Fail, check,
-                QStringLiteral("You may not open %1: only its owner may%2")
-                    .arg(_device, rule_words.isEmpty()
-                                      ? QString()
-                                      : QStringLiteral(" (") + rule_words + QLatin1Char(')')),
-                rule ? QStringLiteral("unplug the board and plug it in again, so the udev rule "
-                                      "gives it its group")
-                     : QStringLiteral("install VOREN Link's package, whose udev rule lets you "
-                                      "open the board, then plug the board in again"));
+                rule_words.isEmpty() ? QCoreApplication::translate(
+                                           "doctor", "You may not open %1: only its owner may")
+                                           .arg(_device)
+                                     : QCoreApplication::translate(
+                                           "doctor", "You may not open %1: only its owner may (%2)")
+                                           .arg(_device, rule_words),
+                rule ? QCoreApplication::translate("doctor",
+                                                   "unplug the board and plug it in again, so "
+                                                   "the udev rule gives it its group")
+                     : QCoreApplication::translate("doctor",
+                                                   "install VOREN Link's package, whose udev "
+                                                   "rule lets you open the board, then plug the "
+                                                   "board in again"));
             return false;
         }
         add(Level::Fail, check,
-            QStringLiteral("You may not open %1: it belongs to the group %2 and you are not in "
-                           "it%3")
-                .arg(_device, group,
-                     rule_words.isEmpty() ? QString()
-                                          : QStringLiteral(" (") + rule_words + QLatin1Char(')')),
-            QStringLiteral("join the group: sudo usermod -aG %1 $USER, then log out and back in")
+            rule_words.isEmpty()
+                ? QCoreApplication::translate(
+                      "doctor", "You may not open %1: it belongs to the group %2 and you are not "
+                                "in it")
+                      .arg(_device, group)
+                : QCoreApplication::translate(
+                      "doctor", "You may not open %1: it belongs to the group %2 and you are not "
+                                "in it (%3)")
+                      .arg(_device, group, rule_words),
+            QCoreApplication::translate(
+                "doctor", "join the group: sudo usermod -aG %1 $USER, then log out and back in")
                 .arg(group));
         return false;
 #else
@@ -352,7 +393,8 @@ private:
         if (port->open(_device)) {
             port->close();
             add(Level::Ok, check,
-                QStringLiteral("%1 opens: no other program holds it").arg(_device));
+                QCoreApplication::translate("doctor", "%1 opens: no other program holds it")
+                    .arg(_device));
             return true;
         }
         using Fault = vport::SerialPort::OpenFault;
@@ -372,9 +414,9 @@ private:
             break;
         default:
             add(Level::Fail, check,
-                QStringLiteral("%1 does not open (the system said: %2)")
-                    .arg(_device, why.isEmpty() ? QStringLiteral("nothing") : why),
-                QStringLiteral("unplug the board and plug it in again"));
+                QCoreApplication::translate("doctor", "%1 does not open (the system said: %2)")
+                    .arg(_device, why.isEmpty() ? nothing() : why),
+                QCoreApplication::translate("doctor", "unplug the board and plug it in again"));
         }
         return false;
     }
@@ -392,7 +434,7 @@ private:
             _identity = g.identity;
             _out.usable = true;
             add(Level::Ok, check,
-                QStringLiteral("%1 answers on %2 (serial %3)")
+                QCoreApplication::translate("doctor", "%1 answers on %2 (serial %3)")
                     .arg(g.identity.text(), _device, g.identity.uid));
             return;
         } catch (const vlink::Busy& e) {
@@ -402,9 +444,11 @@ private:
             vlink::leave(link);
             auto said = split_said(QString::fromUtf8(e.what()));
             if (said.second.isEmpty()) {
-                said.first = QStringLiteral("Nothing on %1 answered the greeting (%2)")
+                said.first = QCoreApplication::translate("doctor",
+                                                         "Nothing on %1 answered the greeting (%2)")
                                  .arg(_device, said.first);
-                said.second = QStringLiteral("unplug the board and plug it in again");
+                said.second =
+                    QCoreApplication::translate("doctor", "unplug the board and plug it in again");
             }
             add(Level::Fail, check, said);
         } catch (const std::exception& e) {
@@ -412,10 +456,10 @@ private:
             if (stop())
                 return;
             add(Level::Fail, check,
-                QStringLiteral("The board on %1 refused the greeting (%2)")
+                QCoreApplication::translate("doctor", "The board on %1 refused the greeting (%2)")
                     .arg(_device, QString::fromUtf8(e.what())),
-                QStringLiteral("unplug it and plug it in again; if it keeps refusing, start its "
-                               "updater (see Update)"));
+                QCoreApplication::translate("doctor", "unplug it and plug it in again; if it keeps "
+                                                      "refusing, start its updater (see Update)"));
         }
     }
 
@@ -426,21 +470,24 @@ private:
         const QString ours = QStringLiteral("%1.%2").arg(ctl::PROTO_MAJOR).arg(ctl::PROTO_MINOR);
         if (id.understood()) {
             add(Level::Ok, check,
-                QStringLiteral("The board speaks control protocol %1; this tool speaks %2")
+                QCoreApplication::translate(
+                    "doctor", "The board speaks control protocol %1; this tool speaks %2")
                     .arg(id.proto, ours));
             return;
         }
         const QString text =
-            QStringLiteral("The board speaks control protocol %1; this copy of VOREN Link "
-                           "understands %2.x")
-                .arg(id.proto.isEmpty() ? QStringLiteral("(none given)") : id.proto)
-                .arg(ctl::PROTO_MAJOR);
+            QCoreApplication::translate("doctor", "The board speaks control protocol %1; this "
+                                                  "copy of VOREN Link understands %2.x")
+                .arg(id.proto.isEmpty() ? QCoreApplication::translate("doctor", "(none given)")
+                                        : id.proto,
+                     QString::number(ctl::PROTO_MAJOR));
         if (id.proto_major() > ctl::PROTO_MAJOR)
             add(Level::Warn, check, text,
-                QStringLiteral("update VOREN Link before changing anything on the board"));
+                QCoreApplication::translate(
+                    "doctor", "update VOREN Link before changing anything on the board"));
         else
             add(Level::Warn, check, text,
-                QStringLiteral("update the board's firmware (see Update)"));
+                QCoreApplication::translate("doctor", "update the board's firmware (see Update)"));
     }
 
     // 7. The board's firmware against the newest release in the catalogue.
@@ -449,7 +496,8 @@ private:
         const QString image = _identity->image;
         if (!_o.ask_catalogue) {
             add(Level::Ok, check,
-                QStringLiteral("The board runs firmware %1 (the catalogue was not asked)")
+                QCoreApplication::translate(
+                    "doctor", "The board runs firmware %1 (the catalogue was not asked)")
                     .arg(image));
             return;
         }
@@ -458,8 +506,8 @@ private:
             source = firmware::open_source(_settings.catalogue, _settings.catalogue_ca);
         } catch (const std::exception& e) {
             add(Level::Warn, check, QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0),
-                QStringLiteral("set catalogue in the settings file to an https:// address or a "
-                               "folder"));
+                QCoreApplication::translate("doctor", "set catalogue in the settings file to an "
+                                                      "https:// address or a folder"));
             return;
         }
         using Clock = std::chrono::steady_clock;
@@ -478,38 +526,45 @@ private:
                 return;
             if (late) {
                 add(Level::Warn, check,
-                    QStringLiteral("No answer from %1 within %2 s about the newest firmware; the "
-                                   "board runs %3")
+                    QCoreApplication::translate("doctor", "No answer from %1 within %2 s about the "
+                                                          "newest firmware; the board runs %3")
                         .arg(source->host())
                         .arg(_o.catalogue_ms / 1000.0)
                         .arg(image),
-                    QStringLiteral("check the connection to the network, or try later"));
+                    QCoreApplication::translate(
+                        "doctor", "check the connection to the network, or try later"));
                 return;
             }
             auto said = split_said(firmware::fetch_failure(source->host(), e).first);
             if (said.first.endsWith(QLatin1Char('.')))
                 said.first.chop(1);
-            add(Level::Warn, check, QStringLiteral("%1; the board runs %2").arg(said.first, image),
+            add(Level::Warn, check,
+                QCoreApplication::translate("doctor", "%1; the board runs %2")
+                    .arg(said.first, image),
                 said.second);
             return;
         }
         const int newest = firmware::newest(list);
         if (newest < 0) {
             add(Level::Ok, check,
-                QStringLiteral("The board runs firmware %1; nothing is published at %2 yet")
+                QCoreApplication::translate(
+                    "doctor", "The board runs firmware %1; nothing is published at %2 yet")
                     .arg(image, source->host()));
             return;
         }
         const QString version = *list.at(newest).version;
         if (firmware::newer_than(list, image)) {
             add(Level::Warn, check,
-                QStringLiteral("The board runs firmware %1; the newest release is %2")
+                QCoreApplication::translate("doctor",
+                                            "The board runs firmware %1; the newest release is %2")
                     .arg(image, version),
-                QStringLiteral("update it on the Update page (vorenctl update --latest)"));
+                QCoreApplication::translate(
+                    "doctor", "update it on the Update page (vorenctl update --latest)"));
             return;
         }
         add(Level::Ok, check,
-            QStringLiteral("The board runs firmware %1; the newest release is %2")
+            QCoreApplication::translate("doctor",
+                                        "The board runs firmware %1; the newest release is %2")
                 .arg(image, version));
     }
 
@@ -519,50 +574,66 @@ private:
         const QString path = QDir::toNativeSeparators(_o.settings_path);
         if (path.isEmpty()) {
             add(Level::Ok, check,
-                QStringLiteral("No settings folder on this computer; the defaults are used"));
+                QCoreApplication::translate(
+                    "doctor", "No settings folder on this computer; the defaults are used"));
             return;
         }
         const vsettings::KeyCheck keys = vsettings::check_keys(_o.settings_path);
         if (!keys.exists) {
             add(Level::Ok, check,
-                QStringLiteral("No settings file at %1; the defaults are used").arg(path));
+                QCoreApplication::translate("doctor",
+                                            "No settings file at %1; the defaults are used")
+                    .arg(path));
             return;
         }
         if (!keys.readable) {
             add(Level::Warn, check,
-                QStringLiteral("%1 cannot be read; the defaults are used").arg(path),
-                QStringLiteral("check that the file is yours and is plain text"));
+                QCoreApplication::translate("doctor", "%1 cannot be read; the defaults are used")
+                    .arg(path),
+                QCoreApplication::translate("doctor",
+                                            "check that the file is yours and is plain text"));
             return;
         }
-        const QString read =
-            keys.known.isEmpty()
-                ? QString()
-                : QStringLiteral("; it read %1").arg(keys.known.join(QStringLiteral(", ")));
+        const QString read = keys.known.join(QStringLiteral(", "));
         if (keys.unknown.isEmpty()) {
             add(Level::Ok, check,
                 keys.known.isEmpty()
-                    ? QStringLiteral("%1 holds no setting; the defaults are used").arg(path)
-                    : QStringLiteral("%1: read %2")
-                          .arg(path, keys.known.join(QStringLiteral(", "))));
+                    ? QCoreApplication::translate("doctor",
+                                                  "%1 holds no setting; the defaults are used")
+                          .arg(path)
+                    : QCoreApplication::translate("doctor", "%1: read %2").arg(path, read));
             return;
         }
         QStringList named;
         for (const QString& k : keys.unknown) {
             const QStringList meant = vsettings::suggest_keys(k);
-            named << (meant.isEmpty() ? k
-                                      : QStringLiteral("%1 (did you mean %2?)")
-                                            .arg(k, meant.join(QStringLiteral(" or "))));
+            named << (meant.isEmpty()
+                          ? k
+                          : QCoreApplication::translate("doctor", "%1 (did you mean %2?)")
+                                .arg(k, either(meant)));
         }
+        // The keys it did read are said only when there are some.
         if (keys.unknown.size() == 1)
             add(Level::Warn, check,
-                QStringLiteral("%1: %2 is a key VOREN Link does not know%3")
-                    .arg(path, named.first(), read),
-                QStringLiteral("correct the key's name in the file, or remove it"));
+                keys.known.isEmpty()
+                    ? QCoreApplication::translate("doctor",
+                                                  "%1: %2 is a key VOREN Link does not know")
+                          .arg(path, named.first())
+                    : QCoreApplication::translate(
+                          "doctor", "%1: %2 is a key VOREN Link does not know; it read %3")
+                          .arg(path, named.first(), read),
+                QCoreApplication::translate("doctor",
+                                            "correct the key's name in the file, or remove it"));
         else
             add(Level::Warn, check,
-                QStringLiteral("%1: keys VOREN Link does not know: %2%3")
-                    .arg(path, named.join(QStringLiteral(", ")), read),
-                QStringLiteral("correct their names in the file, or remove them"));
+                keys.known.isEmpty()
+                    ? QCoreApplication::translate("doctor", "%1: keys VOREN Link does not know: %2")
+                          .arg(path, named.join(QStringLiteral(", ")))
+                    : QCoreApplication::translate(
+                          "doctor", "%1: keys VOREN Link does not know: %2; it read %3")
+                          .arg(path, named.join(QStringLiteral(", ")), read),
+                QCoreApplication::translate("doctor",
+                                            "correct their names in the file, or remove them"));
     }
 
     // 9. Where the updater drive is looked for.
@@ -574,8 +645,8 @@ private:
             return;
         }
         add(Level::Ok, check,
-            QStringLiteral("The updater drive is looked for by its label %1 on drives A: to Z:; "
-                           "none is there now")
+            QCoreApplication::translate("doctor", "The updater drive is looked for by its label "
+                                                  "%1 on drives A: to Z:; none is there now")
                 .arg(firmware::UPDATER_LABEL));
 #else
         QStringList bases;
@@ -585,10 +656,12 @@ private:
             if (!_settings.drive_base.isEmpty()) {
                 if (!QFileInfo(_settings.drive_base).isDir()) {
                     add(Level::Warn, check,
-                        QStringLiteral("The settings' drive_base %1 is not a folder")
+                        QCoreApplication::translate("doctor",
+                                                    "The settings' drive_base %1 is not a folder")
                             .arg(_settings.drive_base),
-                        QStringLiteral("correct drive_base under [update] in the settings file, "
-                                       "or remove it"));
+                        QCoreApplication::translate("doctor",
+                                                    "correct drive_base under [update] in the "
+                                                    "settings file, or remove it"));
                     return;
                 }
                 bases << _settings.drive_base;
@@ -605,25 +678,29 @@ private:
                 there << QDir::toNativeSeparators(b);
         if (there.isEmpty()) {
             add(Level::Warn, check,
-                QStringLiteral("None of the folders where the updater drive appears is there (%1)")
+                QCoreApplication::translate(
+                    "doctor", "None of the folders where the updater drive appears is there (%1)")
                     .arg(bases.join(QStringLiteral(", "))),
-                QStringLiteral("set drive_base under [update] in the settings file to where this "
-                               "computer puts USB drives"));
+                QCoreApplication::translate("doctor",
+                                            "set drive_base under [update] in the settings file "
+                                            "to where this computer puts USB drives"));
             return;
         }
         add(Level::Ok, check,
-            QStringLiteral("The updater drive is looked for in %1; none is there now")
+            QCoreApplication::translate("doctor",
+                                        "The updater drive is looked for in %1; none is there now")
                 .arg(there.join(QStringLiteral(", "))));
 #endif
     }
 
     void mounted(const QString& at) {
         add(Level::Warn, QStringLiteral("drive"),
-            QStringLiteral("The updater drive is at %1: a board is in its updater, and does not "
-                           "answer as a board until it leaves it")
+            QCoreApplication::translate("doctor",
+                                        "The updater drive is at %1: a board is in its updater, "
+                                        "and does not answer as a board until it leaves it")
                 .arg(QDir::toNativeSeparators(at)),
-            QStringLiteral("copy a package onto it (see Update), or unplug the board and plug it "
-                           "in again"));
+            QCoreApplication::translate("doctor", "copy a package onto it (see Update), or unplug "
+                                                  "the board and plug it in again"));
     }
 
     const Options& _o;
@@ -650,6 +727,18 @@ QString level_word(Level level) {
         return QStringLiteral("warn");
     case Level::Fail:
         return QStringLiteral("fail");
+    }
+    return {};
+}
+
+QString level_label(Level level) {
+    switch (level) {
+    case Level::Ok:
+        return QCoreApplication::translate("doctor", "ok");
+    case Level::Warn:
+        return QCoreApplication::translate("doctor", "warn");
+    case Level::Fail:
+        return QCoreApplication::translate("doctor", "fail");
     }
     return {};
 }

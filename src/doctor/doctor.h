@@ -65,6 +65,7 @@ struct Findings {
 Findings examine(const Options& options, const std::function<void(const Finding&)>& each = {});
 
 QString level_word(Level);              // "ok", "warn", "fail"
+QString level_label(Level);             // the same in the window's language
 QString line(const Finding& finding);   // one line as vorenctl prints it: the level word, the text,
                                         // and " — " + todo when there is one
 QString text(const Findings& findings); // every line, for the support report

@@ -2,6 +2,7 @@
 
 #include "ctl.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +43,8 @@ RigCheck check_rig(const presets::Board& board, const presets::Preset& saved) {
 }
 
 QString saved_message(const QString& path) {
-    return QStringLiteral("Saved the board's settings and rig to %1 before the update.")
+    return QCoreApplication::translate(
+               "firmware", "Saved the board's settings and rig to %1 before the update.")
         .arg(QDir::toNativeSeparators(path));
 }
 

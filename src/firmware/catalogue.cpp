@@ -1,5 +1,6 @@
 #include "catalogue.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStringDecoder>
 
@@ -68,24 +69,28 @@ QList<Release> parse_catalogue(const QByteArray& body) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     [[maybe_unused]] const QString decoded = utf8(body);
     if (utf8.hasError())
-        throw CatalogueError(QStringLiteral("the answer is not UTF-8 text"));
+        throw CatalogueError(
+            QCoreApplication::translate("firmware", "the answer is not UTF-8 text"));
     Json doc;
     try {
         doc = Json::parse(body.constBegin(), body.constEnd());
     } catch (const Json::exception& e) {
-        throw CatalogueError(QStringLiteral("the answer is not JSON: %1").arg(plain_json_error(e)));
+        throw CatalogueError(QCoreApplication::translate("firmware", "the answer is not JSON: %1")
+                                 .arg(plain_json_error(e)));
     }
     if (!doc.is_object())
-        throw CatalogueError(QStringLiteral("the answer is not a JSON object"));
+        throw CatalogueError(
+            QCoreApplication::translate("firmware", "the answer is not a JSON object"));
     QList<Release> out;
     const auto list = doc.find("releases");
     if (list == doc.end() || list->is_null())
         return out;
     if (!list->is_array())
-        throw CatalogueError(QStringLiteral("\"releases\" is not a list"));
+        throw CatalogueError(QCoreApplication::translate("firmware", "\"releases\" is not a list"));
     for (const Json& item : *list) {
         if (!item.is_object())
-            throw CatalogueError(QStringLiteral("a release is not a JSON object"));
+            throw CatalogueError(
+                QCoreApplication::translate("firmware", "a release is not a JSON object"));
         Release r;
         if (const auto v = item.find("version"); v != item.end() && v->is_string())
             r.version = QString::fromStdString(v->get<std::string>());
@@ -143,9 +148,10 @@ std::optional<QString> refusal(const QString& image, const Release& release) {
         b.append(0);
     if (b >= a)
         return std::nullopt;
-    return QStringLiteral("The board is on %1 and this is %2. Firmware only moves forward: the "
-                          "bootloader refuses an older image, and it does so before erasing "
-                          "anything, so nothing is at risk either way.")
+    return QCoreApplication::translate(
+               "firmware", "The board is on %1 and this is %2. Firmware only moves forward: the "
+                           "bootloader refuses an older image, and it does so before erasing "
+                           "anything, so nothing is at risk either way.")
         .arg(image, *release.version);
 }
 
@@ -155,7 +161,8 @@ QString release_label(const Release& r, bool refused) {
         label += QStringLiteral("  (%1)").arg(r.channel);
     label += QStringLiteral("   ") + r.file_name;
     if (refused)
-        label += QStringLiteral("   — older than this board");
+        label += QStringLiteral("   — ") +
+                 QCoreApplication::translate("firmware", "older than this board");
     return label;
 }
 
@@ -167,13 +174,16 @@ QString release_note(const Release& r, const std::optional<QString>& why_refused
     };
     add(r.summary);
     for (const auto& [word, text] :
-         {std::pair{QStringLiteral("Added"), r.added}, std::pair{QStringLiteral("Fixed"), r.fixed},
-          std::pair{QStringLiteral("Known issues"), r.known}}) {
+         {std::pair{QCoreApplication::translate("firmware", "Added"), r.added},
+          std::pair{QCoreApplication::translate("firmware", "Fixed"), r.fixed},
+          std::pair{QCoreApplication::translate("firmware", "Known issues"), r.known}}) {
         const QString items = joined_lines(text);
         if (!items.isEmpty())
             add(QStringLiteral("%1: %2").arg(word, items));
     }
-    add(QStringLiteral("%1 KB · released %2").arg(r.size_bytes / 1024).arg(r.released_at.left(10)));
+    add(QCoreApplication::translate("firmware", "%1 KB · released %2")
+            .arg(r.size_bytes / 1024)
+            .arg(r.released_at.left(10)));
     if (why_refused)
         add(*why_refused);
     return lines.join(QLatin1Char('\n'));
@@ -182,9 +192,12 @@ QString release_note(const Release& r, const std::optional<QString>& why_refused
 std::optional<QString> not_intact(qint64 got, const QString& digest, qint64 want_size,
                                   const QString& want_digest) {
     if (want_size != 0 && got != want_size)
-        return QStringLiteral("got %1 bytes, the site says %2").arg(got).arg(want_size);
+        return QCoreApplication::translate("firmware", "got %1 bytes, the site says %2")
+            .arg(got)
+            .arg(want_size);
     if (!want_digest.isEmpty() && want_digest.compare(digest, Qt::CaseInsensitive) != 0)
-        return QStringLiteral("the file does not match the checksum the site publishes");
+        return QCoreApplication::translate(
+            "firmware", "the file does not match the checksum the site publishes");
     return std::nullopt;
 }
 
@@ -204,7 +217,8 @@ QString safe_file_name(const QString& published) {
 
 QUrl download_url(const QUrl& catalogue, const QString& path) {
     if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))
-        throw CatalogueError(QStringLiteral("the catalogue gives no usable address for it"));
+        throw CatalogueError(QCoreApplication::translate(
+            "firmware", "the catalogue gives no usable address for it"));
     QUrl url;
     url.setScheme(catalogue.scheme());
     url.setHost(catalogue.host());
@@ -220,7 +234,8 @@ QUrl download_url(const QUrl& catalogue, const QString& path) {
     }
     url.setPath(rest);
     if (!url.isValid() || url.host() != catalogue.host())
-        throw CatalogueError(QStringLiteral("the catalogue gives no usable address for it"));
+        throw CatalogueError(QCoreApplication::translate(
+            "firmware", "the catalogue gives no usable address for it"));
     return url;
 }
 
@@ -248,8 +263,10 @@ Offer offer(const QList<Release>& releases, const std::optional<QString>& image)
 
 QString published_message(int n, int blocked) {
     if (blocked > 0)
-        return QStringLiteral("%1 published, %2 older than this board.").arg(n).arg(blocked);
-    return QStringLiteral("%1 release(s) published.").arg(n);
+        return QCoreApplication::translate("firmware", "%1 published, %2 older than this board.")
+            .arg(n)
+            .arg(blocked);
+    return QCoreApplication::translate("firmware", "%1 release(s) published.").arg(n);
 }
 
 QString home_or_default(const QString& home) {

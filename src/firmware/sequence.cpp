@@ -5,6 +5,7 @@
 #include "transfer.h"
 #include "updater_drive.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,9 @@ const QString GOOD = QStringLiteral("good");
 const QString WARN = QStringLiteral("warn");
 const QString BAD = QStringLiteral("bad");
 
-const QString NO_PACKAGE = QStringLiteral("Choose or download a package first.");
+QString no_package() {
+    return QCoreApplication::translate("firmware", "Choose or download a package first.");
+}
 
 QString native(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -44,17 +47,21 @@ struct Alive {
 } // namespace
 
 QStringList stage_names() {
-    return {QStringLiteral("Save the rig"), QStringLiteral("Restart into the updater"),
-            QStringLiteral("Copy the package"), QStringLiteral("The board writes it"),
-            QStringLiteral("Connect again")};
+    return {QCoreApplication::translate("firmware", "Save the rig"),
+            QCoreApplication::translate("firmware", "Restart into the updater"),
+            QCoreApplication::translate("firmware", "Copy the package"),
+            QCoreApplication::translate("firmware", "The board writes it"),
+            QCoreApplication::translate("firmware", "Connect again")};
 }
 
 QString back_message(const std::optional<QString>& before, const QString& after) {
     if (!before || before->isEmpty())
-        return QStringLiteral("The board is back on %1.").arg(after);
+        return QCoreApplication::translate("firmware", "The board is back on %1.").arg(after);
     if (*before == after)
-        return QStringLiteral("The board is back on %1: the version did not change.").arg(after);
-    return QStringLiteral("Updated from %1 to %2.").arg(*before, after);
+        return QCoreApplication::translate("firmware",
+                                           "The board is back on %1: the version did not change.")
+            .arg(after);
+    return QCoreApplication::translate("firmware", "Updated from %1 to %2.").arg(*before, after);
 }
 
 QString back_kind(const std::optional<QString>& before, const QString& after) {
@@ -158,9 +165,10 @@ bool Sequence::connected(const QString& image, const QString& serial, const QStr
         const QString port = device.isEmpty() ? _handed : device;
         if (!port.isEmpty())
             _passed_over.insert(port);
-        _say(QStringLiteral("Another VOREN board answered on %1 (%2); still waiting for the one "
-                            "being updated.")
-                 .arg(port, serial.isEmpty() ? QStringLiteral("no serial") : serial),
+        _say(QCoreApplication::translate("firmware", "Another VOREN board answered on %1 (%2); "
+                                                     "still waiting for the one being updated.")
+                 .arg(port, serial.isEmpty() ? QCoreApplication::translate("firmware", "no serial")
+                                             : serial),
              MUTED);
         _watch = WATCH_PORT; // on the same clock as before
         _changed();
@@ -184,7 +192,7 @@ bool Sequence::connected(const QString& image, const QString& serial, const QStr
     _serial = serial;
     _device = device;
     if (_watch.isEmpty())
-        _state(MUTED, QStringLiteral("ready"));
+        _state(MUTED, QCoreApplication::translate("firmware", "ready"));
     if (_coming_back) {
         _coming_back = false;
         // The steps led here; what they said is over now.
@@ -199,7 +207,8 @@ bool Sequence::connected(const QString& image, const QString& serial, const QStr
 void Sequence::disconnected() {
     _image.reset();
     if (_watch.isEmpty())
-        _state(MUTED, QStringLiteral("no board — the updater drive still works"));
+        _state(MUTED,
+               QCoreApplication::translate("firmware", "no board — the updater drive still works"));
 }
 
 // ---------------------------------------------------------------- the drive
@@ -216,7 +225,7 @@ std::optional<QString> Sequence::look() {
     // While an update runs the drive stays mounted until the board has taken
     // the package; its state says more than "mounted" does.
     if (drive && !busy())
-        _state(GOOD, QStringLiteral("updater mounted"));
+        _state(GOOD, QCoreApplication::translate("firmware", "updater mounted"));
     _changed();
     return drive;
 }
@@ -227,7 +236,7 @@ void Sequence::run_update() {
     if (busy())
         return;
     if (!_path) {
-        _say(NO_PACKAGE, WARN);
+        _say(no_package(), WARN);
         return;
     }
     _before = _last_image;
@@ -243,13 +252,14 @@ void Sequence::run_update() {
             if (p.ours && p.device != _device)
                 _passed_over.insert(p.device);
     if (find()) {
-        _steps(QStringLiteral("The updater is already mounted. Copying."));
+        _steps(QCoreApplication::translate("firmware", "The updater is already mounted. Copying."));
         _copy();
         return;
     }
     if (!_link.is_open()) {
-        _say(QStringLiteral("Connect to the board first, or hold its button while plugging the "
-                            "USB in to reach the updater by hand."),
+        _say(QCoreApplication::translate("firmware",
+                                         "Connect to the board first, or hold its button while "
+                                         "plugging the USB in to reach the updater by hand."),
              WARN);
         return;
     }
@@ -298,8 +308,9 @@ void Sequence::_back_up_then_ask() {
             self->_asking = false;
             self->_changed();
             self->_stage(-1);
-            self->_say(QStringLiteral("The update did not start: the rig could not be saved "
-                                      "first (%1).")
+            self->_say(QCoreApplication::translate(
+                           "firmware", "The update did not start: the rig could not be saved "
+                                       "first (%1).")
                            .arg(why),
                        WARN);
         });
@@ -316,34 +327,37 @@ void Sequence::_ask_dfu() {
         };
     auto* link = &_link;
     const Alive self{this, _life};
-    _worker.submit([link] { return link->request(ctl::verb::DFU, {}, ctl::DFU_WAIT_S); },
-                   [self](const ctl::Reply& reply) {
-                       if (!self.alive())
-                           return;
-                       self->_asking = false;
-                       self->_changed();
-                       if (!reply.ok) {
-                           self->_stage(-1);
-                           const QString reason = reply.error().value_or(QString());
-                           self->_say(QStringLiteral("The board refused: %1")
-                                          .arg(reason.isEmpty() ? QStringLiteral("?") : reason),
-                                      BAD);
-                           return;
-                       }
-                       self->_state(WARN, QStringLiteral("restarting into the updater"));
-                       self->_steps(QStringLiteral("Asked the board to restart. Its port closes "
-                                                   "now — that is the update starting."));
-                       self->_disconnect_timer->start(DFU_DISCONNECT_MS);
-                       self->_wait_for_drive();
-                   },
-                   [self, report](const std::exception& e) {
-                       if (!self.alive())
-                           return;
-                       self->_asking = false;
-                       self->_changed();
-                       self->_stage(-1);
-                       report(e);
-                   });
+    _worker.submit(
+        [link] { return link->request(ctl::verb::DFU, {}, ctl::DFU_WAIT_S); },
+        [self](const ctl::Reply& reply) {
+            if (!self.alive())
+                return;
+            self->_asking = false;
+            self->_changed();
+            if (!reply.ok) {
+                self->_stage(-1);
+                const QString reason = reply.error().value_or(QString());
+                self->_say(QCoreApplication::translate("firmware", "The board refused: %1")
+                               .arg(reason.isEmpty() ? QStringLiteral("?") : reason),
+                           BAD);
+                return;
+            }
+            self->_state(WARN,
+                         QCoreApplication::translate("firmware", "restarting into the updater"));
+            self->_steps(QCoreApplication::translate(
+                "firmware", "Asked the board to restart. Its port closes now — that "
+                            "is the update starting."));
+            self->_disconnect_timer->start(DFU_DISCONNECT_MS);
+            self->_wait_for_drive();
+        },
+        [self, report](const std::exception& e) {
+            if (!self.alive())
+                return;
+            self->_asking = false;
+            self->_changed();
+            self->_stage(-1);
+            report(e);
+        });
 }
 
 // Back on the new image: the window and vorenctl are told the one comparison
@@ -395,20 +409,22 @@ void Sequence::_poll_drive() {
         _changed();
         if (_hooks.drive)
             _hooks.drive(native(*drive));
-        _state(GOOD, QStringLiteral("updater mounted"));
-        _steps(QStringLiteral("The updater is mounted at %1. Copying the package.")
+        _state(GOOD, QCoreApplication::translate("firmware", "updater mounted"));
+        _steps(QCoreApplication::translate("firmware",
+                                           "The updater is mounted at %1. Copying the package.")
                    .arg(native(*drive)));
         _copy();
         return;
     }
     if (_expired()) {
         _stage(-1);
-        _state(std::nullopt, QStringLiteral("no updater drive"));
-        _steps(QStringLiteral(
+        _state(std::nullopt, QCoreApplication::translate("firmware", "no updater drive"));
+        _steps(QCoreApplication::translate(
+            "firmware",
             "No updater drive appeared. Some machines need the board unplugged and plugged back in "
             "before they mount it; the package is still chosen, so press Update again once it is "
             "there."));
-        _say(QStringLiteral("The updater drive never appeared."), WARN);
+        _say(QCoreApplication::translate("firmware", "The updater drive never appeared."), WARN);
         return;
     }
     _look_timer->start(POLL_MS);
@@ -434,12 +450,12 @@ void Sequence::_copy() {
     const auto drive = find();
     if (!_path) {
         _stage(-1);
-        _say(NO_PACKAGE, WARN);
+        _say(no_package(), WARN);
         return;
     }
     if (!drive) {
         _stage(-1);
-        _say(QStringLiteral("The updater drive is not mounted."), WARN);
+        _say(QCoreApplication::translate("firmware", "The updater drive is not mounted."), WARN);
         return;
     }
     const QString from = *_path;
@@ -447,16 +463,19 @@ void Sequence::_copy() {
     const QString to = QDir(*drive).filePath(name);
     if (same_file(from, to)) {
         _stage(-1);
-        _say(QStringLiteral("%1 is already on the updater drive — there is nothing to copy. If the "
-                            "board did not restart, INFO.TXT on the drive says why.")
+        _say(QCoreApplication::translate("firmware",
+                                         "%1 is already on the updater drive — there is nothing to "
+                                         "copy. If the board did not restart, INFO.TXT on the "
+                                         "drive says why.")
                  .arg(name),
              WARN);
         _changed();
         return;
     }
     _stage(2);
-    _state(std::nullopt, QStringLiteral("copying"));
-    _steps(QStringLiteral("Copying %1 onto %2.").arg(name, native(*drive)));
+    _state(std::nullopt, QCoreApplication::translate("firmware", "copying"));
+    _steps(
+        QCoreApplication::translate("firmware", "Copying %1 onto %2.").arg(name, native(*drive)));
     _copying = true;
     _changed();
     if (_hooks.copy_progress)
@@ -483,10 +502,14 @@ void Sequence::_copy() {
             if (!self.alive())
                 return;
             ended();
-            self->_state(GOOD, QStringLiteral("copied — the board is verifying"));
-            self->_steps(QStringLiteral("Copied. The board checks the signature, writes it and "
-                                        "restarts on its own. Waiting for it to come back."));
-            self->_say(QStringLiteral("Copied. Waiting for the board to come back."), GOOD);
+            self->_state(
+                GOOD, QCoreApplication::translate("firmware", "copied — the board is verifying"));
+            self->_steps(QCoreApplication::translate(
+                "firmware", "Copied. The board checks the signature, writes it and restarts on "
+                            "its own. Waiting for it to come back."));
+            self->_say(QCoreApplication::translate("firmware",
+                                                   "Copied. Waiting for the board to come back."),
+                       GOOD);
             self->_stage(3);
             self->_wait_for_port();
         },
@@ -497,12 +520,13 @@ void Sequence::_copy() {
             self->_changed();
             const QString why = first_line(QString::fromUtf8(e.what()));
             self->_stage(-1);
-            self->_state(WARN, QStringLiteral("copy interrupted"));
-            self->_steps(QStringLiteral("The copy did not finish: %1. If the drive disappeared, "
-                                        "the board took the file and restarted — wait for it and "
-                                        "check the version at the top.")
+            self->_state(WARN, QCoreApplication::translate("firmware", "copy interrupted"));
+            self->_steps(QCoreApplication::translate(
+                             "firmware", "The copy did not finish: %1. If the drive disappeared, "
+                                         "the board took the file and restarted — wait for it and "
+                                         "check the version at the top.")
                              .arg(why));
-            self->_say(QStringLiteral("Could not copy: %1").arg(why), BAD);
+            self->_say(QCoreApplication::translate("firmware", "Could not copy: %1").arg(why), BAD);
         });
 }
 
@@ -526,8 +550,8 @@ void Sequence::_poll_port() {
         _watch.clear();
         _changed();
         _stage(4);
-        _state(GOOD, QStringLiteral("board is back"));
-        _steps(QStringLiteral("The board is back. Connecting."));
+        _state(GOOD, QCoreApplication::translate("firmware", "board is back"));
+        _steps(QCoreApplication::translate("firmware", "The board is back. Connecting."));
         _coming_back = true;
         _handed = ours.first().device;
         if (_hooks.board_back)
@@ -536,12 +560,13 @@ void Sequence::_poll_port() {
     }
     if (_expired()) {
         _stage(-1);
-        _state(std::nullopt, QStringLiteral("board has not come back"));
-        _steps(QStringLiteral(
+        _state(std::nullopt, QCoreApplication::translate("firmware", "board has not come back"));
+        _steps(QCoreApplication::translate(
+            "firmware",
             "The board has not reappeared as a serial port. Give it a moment and press Rescan at "
             "the top; if the updater drive is still mounted, open INFO.TXT on it to see what the "
             "bootloader made of the file."));
-        _say(QStringLiteral("The board has not come back yet."), WARN);
+        _say(QCoreApplication::translate("firmware", "The board has not come back yet."), WARN);
         return;
     }
     _look_timer->start(POLL_MS);

@@ -1,5 +1,6 @@
 #include "source.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,12 +17,13 @@ QList<QSslCertificate> authorities(const QString& ca_file, const QList<QSslCerti
     if (ca_file.isEmpty())
         return out;
     if (!QFileInfo(ca_file).isFile())
-        throw CatalogueError(QStringLiteral("the certificate authority file %1 is not there")
+        throw CatalogueError(QCoreApplication::translate(
+                                 "firmware", "the certificate authority file %1 is not there")
                                  .arg(QDir::toNativeSeparators(ca_file)));
     const auto read = QSslCertificate::fromPath(ca_file, QSsl::Pem);
     if (read.isEmpty())
-        throw CatalogueError(
-            QStringLiteral("%1 holds no PEM certificate").arg(QDir::toNativeSeparators(ca_file)));
+        throw CatalogueError(QCoreApplication::translate("firmware", "%1 holds no PEM certificate")
+                                 .arg(QDir::toNativeSeparators(ca_file)));
     out += read;
     return out;
 }
@@ -70,10 +72,11 @@ public:
     QList<Release> releases(const Cancelled&) const override {
         QFile f(_file);
         if (!f.open(QIODevice::ReadOnly))
-            throw CatalogueError(QStringLiteral("cannot read %1: %2")
+            throw CatalogueError(QCoreApplication::translate("firmware", "cannot read %1: %2")
                                      .arg(QDir::toNativeSeparators(_file), f.errorString()));
         if (f.size() > CATALOGUE_MAX_BYTES)
-            throw CatalogueError(QStringLiteral("the answer is too large for a release list"));
+            throw CatalogueError(QCoreApplication::translate(
+                "firmware", "the answer is too large for a release list"));
         return parse_catalogue(f.readAll());
     }
 
@@ -84,8 +87,10 @@ public:
         const QString name = release.file_name;
         if (name.isEmpty() || safe_file_name(name) != name)
             throw CatalogueError(
-                QStringLiteral("the catalogue names a package outside its folder: %1")
-                    .arg(name.isEmpty() ? QStringLiteral("(no name)") : name));
+                QCoreApplication::translate("firmware",
+                                            "the catalogue names a package outside its folder: %1")
+                    .arg(name.isEmpty() ? QCoreApplication::translate("firmware", "(no name)")
+                                        : name));
         Wanted w;
         w.url = QUrl::fromLocalFile(QDir(_folder).filePath(name));
         w.folder = download_folder(home);
@@ -101,9 +106,10 @@ public:
         const QString real = QFileInfo(wanted.url.toLocalFile()).canonicalFilePath();
         const QString home = QFileInfo(_folder).canonicalFilePath();
         if (!real.isEmpty() && QFileInfo(real).absolutePath() != home)
-            throw CatalogueError(QStringLiteral("the catalogue names a package outside its "
-                                                "folder: %1")
-                                     .arg(wanted.name));
+            throw CatalogueError(
+                QCoreApplication::translate("firmware",
+                                            "the catalogue names a package outside its folder: %1")
+                    .arg(wanted.name));
         return download(wanted, Tls{}, cancelled, progress);
     }
 
@@ -130,7 +136,8 @@ SourcePtr open_source(const QString& setting, const QString& ca_file,
     // rather than later as a host that does not answer.
     if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
         throw std::invalid_argument(
-            QStringLiteral("The catalogue must be an https:// address or a folder: %1")
+            QCoreApplication::translate("firmware",
+                                        "The catalogue must be an https:// address or a folder: %1")
                 .arg(text)
                 .toStdString());
     if (text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
@@ -173,7 +180,8 @@ std::optional<Release> newer_than(const QList<Release>& releases, const QString&
 }
 
 QString newer_hint(const QString& version) {
-    return QStringLiteral("Firmware %1 is available — see Update.").arg(version);
+    return QCoreApplication::translate("firmware", "Firmware %1 is available — see Update.")
+        .arg(version);
 }
 
 QString standing(const QString& image, const QList<Release>& releases) {
@@ -182,8 +190,9 @@ QString standing(const QString& image, const QList<Release>& releases) {
         return {};
     // A version that does not read cannot be called up to date.
     if (newer_than(releases, image) || !version_tuple(image))
-        return QStringLiteral("Your board: %1 — newest: %2").arg(image, *releases.at(i).version);
-    return QStringLiteral("Your board: %1 — up to date").arg(image);
+        return QCoreApplication::translate("firmware", "Your board: %1 — newest: %2")
+            .arg(image, *releases.at(i).version);
+    return QCoreApplication::translate("firmware", "Your board: %1 — up to date").arg(image);
 }
 
 } // namespace firmware

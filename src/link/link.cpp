@@ -6,6 +6,18 @@
 
 namespace vlink {
 
+QString shown(const QString& text) {
+    static constexpr const char* OWN[] = {source::NOT_CONNECTED,   source::CONSOLE_HOLDS,
+                                          source::WENT_AWAY,       source::CONSOLE_CANCELLED,
+                                          source::WRITE_TIMED_OUT, source::WRITE_TORN};
+    if (text.isEmpty()) // a write that went out: the telemetry's every 20 ms
+        return text;
+    for (const char* own : OWN)
+        if (text == QString::fromUtf8(own))
+            return QCoreApplication::translate("vlink", own);
+    return text;
+}
+
 void Session::refuse_writes(const QString& reason) {
     std::deque<WriteJob> left;
     {
@@ -381,15 +393,15 @@ void Link::write_raw(const QByteArray& bytes) {
 void Link::_write(const QByteArray& bytes, int out) {
     auto s = _d->current();
     if (!s)
-        throw LinkError(NOT_CONNECTED);
+        throw LinkError(shown(NOT_CONNECTED));
     if (auto error = s->write(bytes, Out(out)))
-        throw LinkError(*error);
+        throw LinkError(shown(*error));
 }
 
 void Link::write_async(const QByteArray& bytes, std::function<void(const QString& error)> done) {
     const WriteDone tell = [done = std::move(done)](const std::optional<QString>& error) {
         if (done)
-            done(error.value_or(QString()));
+            done(shown(error.value_or(QString())));
     };
     auto s = _d->current();
     if (!s) {
@@ -409,7 +421,7 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
         // Under the table's lock: `console_open` either sees this request
         // waiting and lets it finish, or this request sees the console.
         if (_d->stream == Stream::Opening || _d->stream == Stream::Console)
-            throw LinkError(CONSOLE_HOLDS);
+            throw LinkError(shown(CONSOLE_HOLDS));
         seq = _d->seq % ctl::SEQ_MAX + 1;
         _d->seq = seq;
         _d->pending[seq] = box;
@@ -434,11 +446,11 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
     const QByteArray line = ctl::encode(seq, verb, args);
     auto s = _d->current();
     if (!s)
-        throw LinkError(NOT_CONNECTED);
+        throw LinkError(shown(NOT_CONNECTED));
     if (auto refused = s->queue(line, [box](const std::optional<QString>& error) {
             box->put(error ? Entry{WRITE_FAILED, {*error}} : Entry{WRITTEN, {}});
         }))
-        throw LinkError(*refused);
+        throw LinkError(shown(*refused));
 
     ctl::Reply reply;
     reply.seq = seq;
@@ -457,7 +469,8 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
             // Recorded by the I/O thread, like everything in the record.
             if (auto now = _d->current())
                 now->queue(verb.toUtf8(), {}, Out::Timeout, seq);
-            throw Silent(QStringLiteral("the board did not answer `%1`").arg(verb));
+            throw Silent(
+                QCoreApplication::translate("vlink", "the board did not answer `%1`").arg(verb));
         }
         // The answer may be read before the write is told it finished.
         if (!deadline)
@@ -466,8 +479,8 @@ ctl::Reply Link::request(const QString& verb, const ctl::Args& args, double time
             continue;
         if (e->kind == WRITE_FAILED) {
             if (e->fields.value(0) == WRITE_TORN)
-                throw Torn(WRITE_TORN);
-            throw LinkError(e->fields.value(0));
+                throw Torn(shown(WRITE_TORN));
+            throw LinkError(shown(e->fields.value(0)));
         }
         if (e->kind == QLatin1String("row")) {
             reply.rows.append(e->fields);
@@ -493,20 +506,20 @@ void Link::console_open() {
         // shell would be handed them as text.
         std::unique_lock l(_d->pm);
         if (_d->stream == Stream::Opening || _d->stream == Stream::Console)
-            throw LinkError(CONSOLE_HOLDS);
+            throw LinkError(shown(CONSOLE_HOLDS));
         _d->stream = Stream::Opening;
         _d->open_cancelled = false;
         _d->pending_left.wait(l, [&] {
             return _d->pending.empty() || _d->open_cancelled || _d->stream != Stream::Opening;
         });
         if (_d->stream != Stream::Opening)
-            throw LinkError(NOT_CONNECTED); // closed meanwhile
+            throw LinkError(shown(NOT_CONNECTED)); // closed meanwhile
         if (_d->open_cancelled) {
             _d->open_cancelled = false;
             _d->stream = Stream::Protocol;
             l.unlock();
             _d->pending_left.notify_all();
-            throw LinkError(CONSOLE_CANCELLED);
+            throw LinkError(shown(CONSOLE_CANCELLED));
         }
     }
     std::optional<QString> failed;
@@ -518,7 +531,7 @@ void Link::console_open() {
     {
         std::unique_lock l(_d->pm);
         if (_d->stream != Stream::Opening)
-            throw LinkError(failed.value_or(NOT_CONNECTED)); // closed meanwhile
+            throw LinkError(failed.value_or(shown(NOT_CONNECTED))); // closed meanwhile
         const bool cancelled = std::exchange(_d->open_cancelled, false);
         if (failed) {
             // The line never left: the shell does not have the port.
@@ -538,7 +551,7 @@ void Link::console_open() {
         (void)_take_back({});
     }
     _d->pending_left.notify_all();
-    throw LinkError(CONSOLE_CANCELLED);
+    throw LinkError(shown(CONSOLE_CANCELLED));
 }
 
 std::optional<QString> Link::_take_back(std::function<void(const QString& error)> done) {
@@ -551,7 +564,7 @@ std::optional<QString> Link::_take_back(std::function<void(const QString& error)
         V1_LINE,
         [done = std::move(done)](const std::optional<QString>& error) {
             if (done)
-                done(error.value_or(QString()));
+                done(shown(error.value_or(QString())));
         },
         Out::ConsoleEnd);
 }
@@ -579,7 +592,7 @@ void Link::console_close_async(std::function<void(const QString& error)> done) {
     }
     _d->pending_left.notify_all();
     if (done)
-        done(refused.value_or(QString()));
+        done(shown(refused.value_or(QString())));
 }
 
 void Link::console_close() {

@@ -7,6 +7,7 @@
 #include "serial_port.h"
 #include "traffic.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -21,14 +22,30 @@
 
 namespace vlink {
 
-inline const QString NOT_CONNECTED = QStringLiteral("not connected");
-inline const QString CONSOLE_HOLDS =
-    QStringLiteral("the service console has the port — close it before configuring");
-inline const QString WENT_AWAY = QStringLiteral("the board went away");
-inline const QString CONSOLE_CANCELLED = QStringLiteral("the console was closed before it opened");
-inline const QString WRITE_TIMED_OUT = QStringLiteral("write timed out");
-inline const QString WRITE_TORN =
-    QStringLiteral("the line was cut off on its way — the board may have taken part of it");
+// The link's own failures. Inside the link they stay in English, the words
+// the traffic record keeps and the link compares; `shown` puts one into the
+// window's language where it leaves the link (an exception, a write's outcome,
+// a lost board's reason).
+namespace source {
+inline constexpr char NOT_CONNECTED[] = QT_TRANSLATE_NOOP("vlink", "not connected");
+inline constexpr char CONSOLE_HOLDS[] =
+    QT_TRANSLATE_NOOP("vlink", "the service console has the port — close it before configuring");
+inline constexpr char WENT_AWAY[] = QT_TRANSLATE_NOOP("vlink", "the board went away");
+inline constexpr char CONSOLE_CANCELLED[] =
+    QT_TRANSLATE_NOOP("vlink", "the console was closed before it opened");
+inline constexpr char WRITE_TIMED_OUT[] = QT_TRANSLATE_NOOP("vlink", "write timed out");
+inline constexpr char WRITE_TORN[] = QT_TRANSLATE_NOOP(
+    "vlink", "the line was cut off on its way — the board may have taken part of it");
+} // namespace source
+inline const QString NOT_CONNECTED = QString::fromUtf8(source::NOT_CONNECTED);
+inline const QString CONSOLE_HOLDS = QString::fromUtf8(source::CONSOLE_HOLDS);
+inline const QString WENT_AWAY = QString::fromUtf8(source::WENT_AWAY);
+inline const QString CONSOLE_CANCELLED = QString::fromUtf8(source::CONSOLE_CANCELLED);
+inline const QString WRITE_TIMED_OUT = QString::fromUtf8(source::WRITE_TIMED_OUT);
+inline const QString WRITE_TORN = QString::fromUtf8(source::WRITE_TORN);
+// `text` in the window's language when it is one of the link's own; any
+// other text (the system's, the board's) as it is.
+QString shown(const QString& text);
 inline const QByteArray V1_LINE = QByteArrayLiteral("V1\r\n");
 inline const QByteArray LINE_END = QByteArrayLiteral("\r\n");
 // After the console gives the port back, the shell's last output (the tail

@@ -58,7 +58,7 @@ void IoPort::_end(const QString& reason) {
     _s->refuse_writes(why);
     if (!_s->stopping) {
         try {
-            _s->d->q->on_closed(why);
+            _s->d->q->on_closed(shown(why));
         } catch (const std::exception& e) {
             note(QStringLiteral("lost board not reported — ") + describe(e));
         } catch (...) {

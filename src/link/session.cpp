@@ -1,30 +1,37 @@
 #include "session.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace vlink {
 
 QString silence_text(const QString& device, bool board_port, bool heard) {
     if (board_port)
-        return QStringLiteral("The VOREN board on %1 does not answer — unplug it and plug it in "
-                              "again; if it stays silent, start its updater (see Update).")
+        return QCoreApplication::translate(
+                   "vlink", "The VOREN board on %1 does not answer — unplug it and plug it in "
+                            "again; if it stays silent, start its updater (see Update).")
             .arg(device);
     if (!heard)
-        return QStringLiteral("Nothing on %1 answered as a VOREN board — is it the right port?")
+        return QCoreApplication::translate(
+                   "vlink", "Nothing on %1 answered as a VOREN board — is it the right port?")
             .arg(device);
     return {};
 }
 
 QString went_away_text(const QString& why, int unsaved) {
-    QString text = QStringLiteral("The board went away — unplugged, without power or restarting "
-                                  "(the system said: %1).")
-                       .arg(why.isEmpty() ? QStringLiteral("nothing") : why);
+    QString text =
+        QCoreApplication::translate("vlink", "The board went away — unplugged, without power or "
+                                             "restarting (the system said: %1).")
+            .arg(why.isEmpty() ? QCoreApplication::translate("vlink", "nothing") : why);
     if (unsaved == 1)
-        text += QStringLiteral(" 1 change had not been saved on the board; if it lost power it "
-                               "is gone.");
+        text += QLatin1Char(' ') +
+                QCoreApplication::translate("vlink", "1 change had not been saved on the board; if "
+                                                     "it lost power it is gone.");
     else if (unsaved > 1)
-        text += QStringLiteral(" %1 changes had not been saved on the board; if it lost power "
-                               "they are gone.")
+        text += QLatin1Char(' ') +
+                QCoreApplication::translate("vlink", "%1 changes had not been saved on the board; "
+                                                     "if it lost power they are gone.")
                     .arg(unsaved);
     return text;
 }
@@ -47,7 +54,7 @@ Greeting greet(Link& link, const QString& device, double timeout,
     link.open(device);
     if (cancelled && cancelled->load()) {
         link.close();
-        throw LinkError("cancelled");
+        throw LinkError(QCoreApplication::translate("vlink", "cancelled"));
     }
     Greeting g;
     try {

@@ -1,5 +1,7 @@
 #include "traffic.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -337,41 +339,56 @@ RttStats rtt_stats(const std::deque<TrafficRecord>& records, std::int64_t now_us
     return rtt_stats_of(records, now_us, window_us);
 }
 
-QString kind_text(const TrafficRecord& r) {
+namespace {
+
+// The kind's words, marked for translation: English in the record's text
+// file and the support report, the window's language on the Traffic page.
+const char* kind_source(const TrafficRecord& r) {
     switch (r.kind) {
     case Kind::Request:
-        return QStringLiteral("request");
+        return QT_TRANSLATE_NOOP("vlink", "request");
     case Kind::Reply:
-        return r.reply == ReplyKind::Row   ? QStringLiteral("row")
-               : r.reply == ReplyKind::Err ? QStringLiteral("refused")
-                                           : QStringLiteral("reply");
+        return r.reply == ReplyKind::Row   ? QT_TRANSLATE_NOOP("vlink", "row")
+               : r.reply == ReplyKind::Err ? QT_TRANSLATE_NOOP("vlink", "refused")
+                                           : QT_TRANSLATE_NOOP("vlink", "reply");
     case Kind::Timeout:
-        return QStringLiteral("time-out");
+        return QT_TRANSLATE_NOOP("vlink", "time-out");
     case Kind::Status:
-        return QStringLiteral("status");
+        return QT_TRANSLATE_NOOP("vlink", "status");
     case Kind::Button:
-        return QStringLiteral("button");
+        return QT_TRANSLATE_NOOP("vlink", "button");
     case Kind::Dropped:
         switch (r.why) {
         case Why::Garbage:
-            return QStringLiteral("dropped (unreadable)");
+            return QT_TRANSLATE_NOOP("vlink", "dropped (unreadable)");
         case Why::Late:
-            return QStringLiteral("dropped (late reply)");
+            return QT_TRANSLATE_NOOP("vlink", "dropped (late reply)");
         case Why::Overlong:
-            return QStringLiteral("dropped (overlong)");
+            return QT_TRANSLATE_NOOP("vlink", "dropped (overlong)");
         default:
-            return QStringLiteral("dropped (unknown line)");
+            return QT_TRANSLATE_NOOP("vlink", "dropped (unknown line)");
         }
     case Kind::Sent:
-        return QStringLiteral("sent");
+        return QT_TRANSLATE_NOOP("vlink", "sent");
     case Kind::WriteError:
-        return QStringLiteral("write error");
+        return QT_TRANSLATE_NOOP("vlink", "write error");
     case Kind::ConsoleStart:
-        return QStringLiteral("console session started");
+        return QT_TRANSLATE_NOOP("vlink", "console session started");
     case Kind::ConsoleEnd:
-        return QStringLiteral("console session ended");
+        return QT_TRANSLATE_NOOP("vlink", "console session ended");
     }
-    return QString();
+    return "";
+}
+
+} // namespace
+
+QString kind_text(const TrafficRecord& r) {
+    return QString::fromUtf8(kind_source(r));
+}
+
+QString kind_label(const TrafficRecord& r) {
+    const char* source = kind_source(r);
+    return *source ? QCoreApplication::translate("vlink", source) : QString();
 }
 
 QString record_text(const TrafficRecord& r) {

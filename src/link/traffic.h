@@ -105,9 +105,11 @@ RttStats rtt_stats(const std::vector<TrafficRecord>& records, std::int64_t now_u
 RttStats rtt_stats(const std::deque<TrafficRecord>& records, std::int64_t now_us,
                    std::int64_t window_us = 60'000'000);
 
-// The kinds of what a record is, as the Traffic page and the support report
-// write them ("request", "reply", "time-out" …).
+// The kinds of what a record is, as the support report and the record's text
+// file write them ("request", "reply", "time-out" …): always English.
 QString kind_text(const TrafficRecord& r);
+// The same in the window's language, for the Traffic page's table.
+QString kind_label(const TrafficRecord& r);
 // One line of text for a record, the way "Save as text" writes it.
 QString record_text(const TrafficRecord& r);
 

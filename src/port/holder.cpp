@@ -9,11 +9,20 @@
 namespace vport {
 
 QString holder_said(const Holder& holder) {
-    const QString held =
-        holder.likely ? QStringLiteral("probably held by") : QStringLiteral("held by");
     if (holder.other_user())
-        return held + QStringLiteral(" a program of another user");
-    return QStringLiteral("%1 %2 (process %3)").arg(held, holder.program).arg(holder.pid);
+        return holder.likely
+                   ? QCoreApplication::translate("vport",
+                                                 "probably held by a program of another user")
+                   : QCoreApplication::translate("vport", "held by a program of another user");
+    const QString pid = QString::number(holder.pid);
+    return holder.likely ? QCoreApplication::translate("vport", "probably held by %1 (process %2)")
+                               .arg(holder.program, pid)
+                         : QCoreApplication::translate("vport", "held by %1 (process %2)")
+                               .arg(holder.program, pid);
+}
+
+QString unnamed_process(qint64 pid) {
+    return QCoreApplication::translate("vport", "process %1").arg(pid);
 }
 
 #ifdef Q_OS_LINUX
@@ -99,8 +108,7 @@ std::optional<Holder> find_holder(const QString& device, int budget_ms) {
         }
         if (has_open(proc, target)) {
             const QString program = program_of(proc);
-            const Holder found{program.isEmpty() ? QStringLiteral("process %1").arg(pid) : program,
-                               pid};
+            const Holder found{program.isEmpty() ? unnamed_process(pid) : program, pid};
             if (pts >= 0 && has_master(proc, pts)) {
                 if (!far_end)
                     far_end = found;

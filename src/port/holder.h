@@ -32,4 +32,8 @@ std::optional<Holder> find_holder(const QString& device, int budget_ms = HOLDER_
 // holder, or "held by a program of another user".
 QString holder_said(const Holder& holder);
 
+// A holder's name when the system tells its process but not its program:
+// "process {pid}".
+QString unnamed_process(qint64 pid);
+
 } // namespace vport

@@ -49,8 +49,7 @@ std::optional<Holder> find_holder_in(HandleSystem& system, const QString& port, 
                 const QString program = system.program(e.pid);
                 if (over())
                     return std::nullopt;
-                return Holder{program.isEmpty() ? QStringLiteral("process %1").arg(e.pid) : program,
-                              e.pid};
+                return Holder{program.isEmpty() ? unnamed_process(e.pid) : program, e.pid};
             }
         }
     }

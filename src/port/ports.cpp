@@ -1,6 +1,7 @@
 #include "ports.h"
 #include "native_ports.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -180,7 +181,7 @@ QList<PortInfo> scan_ports(const PortSource& source) {
     QList<PortInfo> list = source.ports();
     for (PortInfo& p : list) {
         if (p.description.isEmpty())
-            p.description = QStringLiteral("serial port");
+            p.description = QCoreApplication::translate("vport", "serial port");
     }
     std::stable_sort(list.begin(), list.end(), [](const PortInfo& a, const PortInfo& b) {
         if (a.ours != b.ours)

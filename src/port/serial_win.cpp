@@ -10,6 +10,7 @@
 #include "serial_port.h"
 #include "win_settle.h"
 
+#include <QCoreApplication>
 #include <QWinEventNotifier>
 
 #include <windows.h>
@@ -26,7 +27,7 @@ QString system_text(DWORD code) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     QString text = n ? QString::fromWCharArray(buffer, int(n)).trimmed()
-                     : QStringLiteral("system error %1").arg(code);
+                     : QCoreApplication::translate("vport", "system error %1").arg(code);
     if (buffer)
         LocalFree(buffer);
     // The system's sentences end with a full stop; ours join them after " — ".
@@ -130,7 +131,7 @@ public:
 
     bool write(const QByteArray& bytes) override {
         if (!is_open()) {
-            _text = QStringLiteral("not open");
+            _text = QCoreApplication::translate("vport", "not open");
             return false;
         }
         _out += bytes;

@@ -5,6 +5,7 @@
 #include "link_watch.h"
 #include "pty_pair.h"
 
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -42,6 +43,25 @@ std::future<QString> write_later(Link& link, const QByteArray& bytes) {
     link.write_async(bytes, [p](const QString& error) { p->set_value(error); });
     return f;
 }
+
+// Gives every text of one context back in brackets, as a translation would
+// change it, for as long as it lives.
+class Bracketing : public QTranslator {
+public:
+    explicit Bracketing(const char* context) : _context(context) {
+        QCoreApplication::installTranslator(this);
+    }
+    ~Bracketing() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, _context) != 0)
+            return {};
+        return QStringLiteral("\u27e6%1\u27e7").arg(QString::fromUtf8(source));
+    }
+
+private:
+    const char* _context;
+};
 
 const QString NOT_ALLOWED =
     QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG dialout "
@@ -379,6 +399,52 @@ private Q_SLOTS:
             QVERIFY2(behind.get() == QLatin1String("failed"), step.what);
             QCOMPARE(pty.read_for(200), step.wire);
         }
+    }
+
+    // The link's own failures reach the window in its language; the traffic
+    // record, which goes into files and the support report, keeps them in
+    // English, and a line cut on its way is still told apart by them.
+    void its_own_words_are_translated_where_they_leave_it() {
+        const Bracketing translated("vlink");
+        Link closed;
+        QCOMPARE(error_of([&] { closed.request("hello"); }),
+                 QStringLiteral("\u27e6not connected\u27e7"));
+
+        PtyPair pty;
+        auto choke = std::make_shared<Choke>();
+        Link link([choke] { return std::make_unique<ChokePort>(choke); });
+        open(link, pty);
+        choke->cut("servo.set", 12);
+        auto asked = std::async(std::launch::async, [&link]() -> QString {
+            try {
+                link.request("servo.set", {"1", "speed", "180"}, 5.0);
+            } catch (const vlink::Torn& e) {
+                return QStringLiteral("torn: ") + QString::fromUtf8(e.what());
+            } catch (const std::exception& e) {
+                return QString::fromUtf8(e.what());
+            }
+            return QString();
+        });
+        QTRY_VERIFY(choke->stuck());
+        auto behind = std::async(std::launch::async, [&link] {
+            return error_of([&link] { link.request("io", {}, 5.0); });
+        });
+        const QString torn =
+            QStringLiteral("the line was cut off on its way — the board may have taken part of it");
+        QCOMPARE(asked.get(), QStringLiteral("torn: \u27e6%1\u27e7").arg(torn));
+        QCOMPARE(behind.get(), QStringLiteral("\u27e6write timed out\u27e7"));
+
+        QStringList recorded, kinds, labels;
+        for (const vlink::TrafficRecord& r : link.traffic().snapshot().entries) {
+            if (r.kind != vlink::Kind::WriteError)
+                continue;
+            recorded << r.line_text();
+            kinds << vlink::kind_text(r);
+            labels << vlink::kind_label(r);
+        }
+        QCOMPARE(recorded, QStringList{torn});
+        QCOMPARE(kinds, QStringList{QStringLiteral("write error")});
+        QCOMPARE(labels, QStringList{QStringLiteral("\u27e6write error\u27e7")});
     }
 
     // Closing while a write is stuck lets go of the port at once: opening it
