@@ -27,6 +27,26 @@ if(NOT Qt6LinguistTools_FOUND AND CMAKE_CROSSCOMPILING AND QT_HOST_PATH_CMAKE_DI
 endif()
 
 function(voren_translations target)
+    if(NOT Qt6LinguistTools_FOUND AND CMAKE_CROSSCOMPILING)
+        # The machine's own lrelease, called directly: the files it makes do not
+        # depend on the system they are for.
+        find_program(VOREN_LRELEASE lrelease PATHS /usr/lib/qt6/bin NO_DEFAULT_PATH)
+        if(NOT VOREN_LRELEASE)
+            message(FATAL_ERROR "lrelease is missing: install qt6-l10n-tools")
+        endif()
+        set(qm_files)
+        foreach(ts ${VOREN_TS_FILES})
+            get_filename_component(name ${ts} NAME_WLE)
+            set(qm ${CMAKE_CURRENT_BINARY_DIR}/${name}.qm)
+            add_custom_command(OUTPUT ${qm}
+                COMMAND ${VOREN_LRELEASE} -silent ${ts} -qm ${qm}
+                DEPENDS ${ts} VERBATIM)
+            list(APPEND qm_files ${qm})
+        endforeach()
+        qt_add_resources(${target} "${target}_translations" PREFIX "/i18n"
+                         BASE ${CMAKE_CURRENT_BINARY_DIR} FILES ${qm_files})
+        return()
+    endif()
     if(NOT Qt6LinguistTools_FOUND)
         message(FATAL_ERROR "Qt's translation tools are missing: install qt6-tools-dev")
     endif()
