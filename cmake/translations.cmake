@@ -18,18 +18,14 @@ list(SORT VOREN_TR_SOURCES)
 string(REPLACE ";" "\n" _voren_tr_lines "${VOREN_TR_SOURCES}")
 file(WRITE ${CMAKE_BINARY_DIR}/translations/sources.lst "${_voren_tr_lines}\n")
 
-find_package(Qt6 COMPONENTS LinguistTools QUIET)
-if(NOT Qt6LinguistTools_FOUND AND CMAKE_CROSSCOMPILING AND QT_HOST_PATH_CMAKE_DIR)
-    # Qt built for another system brings no translation tools: the
-    # machine's own lupdate and lrelease make the same files.
-    find_package(Qt6LinguistTools CONFIG QUIET
-                 PATHS ${QT_HOST_PATH_CMAKE_DIR} NO_DEFAULT_PATH)
+if(NOT CMAKE_CROSSCOMPILING)
+    find_package(Qt6 COMPONENTS LinguistTools QUIET)
 endif()
 
 function(voren_translations target)
-    if(NOT Qt6LinguistTools_FOUND AND CMAKE_CROSSCOMPILING)
-        # The machine's own lrelease, called directly: the files it makes do not
-        # depend on the system they are for.
+    if(CMAKE_CROSSCOMPILING)
+        # Qt built for another system brings no translation tools: the
+        # machine's own lrelease, called directly, makes the same files.
         find_program(VOREN_LRELEASE lrelease PATHS /usr/lib/qt6/bin NO_DEFAULT_PATH)
         if(NOT VOREN_LRELEASE)
             message(FATAL_ERROR "lrelease is missing: install qt6-l10n-tools")
