@@ -1,34 +1,36 @@
 #include "lamps.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace lamps {
 
 const QMap<int, QString> PAD_BUTTONS = {
-    {0, QStringLiteral("Press")},
-    {1, QStringLiteral("Back")},
-    {3, QStringLiteral("Option")},
+    {0, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Press"))},
+    {1, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Back"))},
+    {3, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Option"))},
 };
 
 const QMap<int, QString> AUX_BUTTONS = {
     // Rotary controller
-    {0, QStringLiteral("Rocker fwd")},
-    {1, QStringLiteral("Rocker back")},
-    {2, QStringLiteral("Menu")},
-    {3, QStringLiteral("Radio")},
-    {4, QStringLiteral("Media")},
-    {5, QStringLiteral("Nav")},
-    {6, QStringLiteral("Tel")},
+    {0, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Rocker fwd"))},
+    {1, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Rocker back"))},
+    {2, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Menu"))},
+    {3, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Radio"))},
+    {4, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Media"))},
+    {5, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Nav"))},
+    {6, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Tel"))},
     // Gear selector
-    {7, QStringLiteral("Fwd 1")},
-    {8, QStringLiteral("Fwd 2")},
-    {9, QStringLiteral("Back 1")},
-    {10, QStringLiteral("Back 2")},
-    {11, QStringLiteral("M fwd")},
-    {12, QStringLiteral("M back")},
+    {7, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Fwd 1"))},
+    {8, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Fwd 2"))},
+    {9, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Back 1"))},
+    {10, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Back 2"))},
+    {11, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "M fwd"))},
+    {12, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "M back"))},
     {13, QStringLiteral("P")},
-    {14, QStringLiteral("Gate in")},
-    {15, QStringLiteral("Gate out")},
+    {14, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Gate in"))},
+    {15, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Gate out"))},
     // Gearbox, in emulated mode
     {16, QStringLiteral("R")},
     {17, QStringLiteral("N")},
@@ -43,38 +45,45 @@ const QMap<int, QString> AUX_BUTTONS = {
     {26, QStringLiteral("8")},
     {27, QStringLiteral("9")},
     // Steering wheel
-    {28, QStringLiteral("Tel")},
-    {29, QStringLiteral("Voice")},
-    {30, QStringLiteral("Vol-")},
-    {31, QStringLiteral("Vol+")},
-    {32, QStringLiteral("BC")},
-    {33, QStringLiteral("Press")},
-    {34, QStringLiteral("Scroll+")},
-    {35, QStringLiteral("Scroll-")},
-    {36, QStringLiteral("Left")},
-    {37, QStringLiteral("Right")},
-    {38, QStringLiteral("Cruise")},
-    {39, QStringLiteral("Cancel")},
-    {40, QStringLiteral("Res")},
-    {41, QStringLiteral("Set")},
-    {42, QStringLiteral("Limit")},
-    {43, QStringLiteral("Rock+")},
-    {44, QStringLiteral("Rock++")},
-    {45, QStringLiteral("Rock-")},
-    {46, QStringLiteral("Rock--")},
+    {28, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Tel"))},
+    {29, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Voice"))},
+    {30, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Vol-"))},
+    {31, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Vol+"))},
+    {32, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "BC"))},
+    {33, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Press"))},
+    {34, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Scroll+"))},
+    {35, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Scroll-"))},
+    {36, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Left"))},
+    {37, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Right"))},
+    {38, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Cruise"))},
+    {39, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Cancel"))},
+    {40, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Res"))},
+    {41, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Set"))},
+    {42, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Limit"))},
+    {43, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Rock+"))},
+    {44, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Rock++"))},
+    {45, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Rock-"))},
+    {46, QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Rock--"))},
 };
 
+// The compass points German writes alike (N, S, W) are left unmarked, as one letter is.
 const QStringList HAT_NAMES = {
-    QStringLiteral("centre"), QStringLiteral("N"),  QStringLiteral("NE"),
-    QStringLiteral("E"),      QStringLiteral("SE"), QStringLiteral("S"),
-    QStringLiteral("SW"),     QStringLiteral("W"),  QStringLiteral("NW"),
+    QStringLiteral(QT_TRANSLATE_NOOP("lamps", "centre")),
+    QStringLiteral("N"),
+    QStringLiteral(QT_TRANSLATE_NOOP("lamps", "NE")),
+    QStringLiteral(QT_TRANSLATE_NOOP("lamps", "E")),
+    QStringLiteral(QT_TRANSLATE_NOOP("lamps", "SE")),
+    QStringLiteral("S"),
+    QStringLiteral(QT_TRANSLATE_NOOP("lamps", "SW")),
+    QStringLiteral("W"),
+    QStringLiteral(QT_TRANSLATE_NOOP("lamps", "NW")),
 };
 
 const QList<Block> LAMP_BLOCKS = {
-    {QStringLiteral("Rotary controller"), 0, 7},
-    {QStringLiteral("Gear selector"), 7, 16},
-    {QStringLiteral("Gearbox, in emulated mode"), 16, 28},
-    {QStringLiteral("Steering wheel"), 28, 47},
+    {QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Rotary controller")), 0, 7},
+    {QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Gear selector")), 7, 16},
+    {QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Gearbox, in emulated mode")), 16, 28},
+    {QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Steering wheel")), 28, 47},
 };
 
 QString pad_key(int bit) {
@@ -87,7 +96,7 @@ QString aux_key(int bit) {
 
 QList<Group> groups() {
     QList<Group> out;
-    Group pad{QStringLiteral("Gamepad"), {}};
+    Group pad{QStringLiteral(QT_TRANSLATE_NOOP("lamps", "Gamepad")), {}};
     for (auto it = PAD_BUTTONS.cbegin(); it != PAD_BUTTONS.cend(); ++it)
         pad.lamps.append({pad_key(it.key()), it.value()});
     out.append(pad);
@@ -133,11 +142,15 @@ std::optional<Pad> read_pad(const ctl::Reply& reply) {
 }
 
 QString status_text(const Pad& pad) {
-    const QString hat = (pad.hat >= 0 && pad.hat < HAT_NAMES.size())
-                            ? HAT_NAMES[static_cast<qsizetype>(pad.hat)]
-                            : QString::number(pad.hat);
-    return QStringLiteral("hat ") + hat + QStringLiteral("   \u00b7   axes ") +
-           (pad.live ? QStringLiteral("live") : QStringLiteral("parked at centre"));
+    const QString hat =
+        (pad.hat >= 0 && pad.hat < HAT_NAMES.size())
+            ? QCoreApplication::translate(
+                  "lamps", HAT_NAMES[static_cast<qsizetype>(pad.hat)].toUtf8().constData())
+            : QString::number(pad.hat);
+    // Whole sentences, so a language may put the hat's name where it needs it.
+    return (pad.live ? QCoreApplication::translate("lamps", "hat %1   ·   axes live")
+                     : QCoreApplication::translate("lamps", "hat %1   ·   axes parked at centre"))
+        .arg(hat);
 }
 
 Panel::Panel() {
@@ -162,14 +175,18 @@ std::optional<QStringList> Panel::show(const ctl::Reply& reply) {
         report(pad_key(it.key()), pad->buttons, it.key());
     for (auto it = AUX_BUTTONS.cbegin(); it != AUX_BUTTONS.cend(); ++it)
         report(aux_key(it.key()), pad->aux, it.key());
-    _status = status_text(*pad);
+    _pad = *pad;
     return changed;
 }
 
 void Panel::clear() {
     for (Lamp& l : _lamps)
         l.clear();
-    _status = NOT_CONNECTED;
+    _pad.reset();
+}
+
+QString Panel::status() const {
+    return _pad ? status_text(*_pad) : QCoreApplication::translate("lamps", NOT_CONNECTED);
 }
 
 const Lamp& Panel::lamp(const QString& key) const {

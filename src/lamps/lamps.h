@@ -23,6 +23,9 @@ inline constexpr int HOLD_MS = 500;
 // Time-out of one `pad` request.
 inline constexpr double PAD_TIMEOUT_S = 1.0;
 
+// Names and titles below are English, marked in the context "lamps": the page
+// shows each through QCoreApplication::translate("lamps", name).
+
 // Gamepad button bit to name; bit 2 has no lamp.
 extern const QMap<int, QString> PAD_BUTTONS;
 // Auxiliary button bit (0 to 46) to name. Names repeat across parts ("P",
@@ -83,9 +86,12 @@ struct Pad {
 // included): such an answer is dropped whole.
 std::optional<Pad> read_pad(const ctl::Reply& reply);
 
-// "hat {name}   ·   axes {state}"; a hat outside 0 to 8 shows its number.
+// "hat {name}   ·   axes {state}" in the window's language; a hat outside 0
+// to 8 shows its number.
 QString status_text(const Pad& pad);
-inline const QString NOT_CONNECTED = QStringLiteral("not connected");
+// The status while no answer is shown, untranslated; Panel::status() gives it
+// in the window's language.
+inline constexpr char NOT_CONNECTED[] = QT_TRANSLATE_NOOP("lamps", "not connected");
 
 // The input panel's state: every lamp by key and the status line.
 class Panel {
@@ -103,12 +109,14 @@ public:
     bool has(const QString& key) const { return _lamps.contains(key); }
     QStringList keys() const { return _keys; }
     QStringList lit() const; // keys of lit lamps, in group order
-    QString status() const { return _status; }
+    // The status line in the window's language: the last answer's hat and
+    // axes, or "not connected".
+    QString status() const;
 
 private:
     QStringList _keys;
     QMap<QString, Lamp> _lamps;
-    QString _status = NOT_CONNECTED;
+    std::optional<Pad> _pad; // the last answer shown, none while not connected
 };
 
 } // namespace lamps

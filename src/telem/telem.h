@@ -12,6 +12,9 @@ namespace telem {
 
 inline const QString TAG = QStringLiteral("V1");
 
+// Captions stay English here, marked in the context "telem": the window shows each through
+// QCoreApplication::translate("telem", caption), and tests find entries by their English.
+
 // A choice offered to the user and the letter sent for it.
 struct Choice {
     QString caption;
@@ -42,24 +45,24 @@ struct Gauge {
 };
 
 inline const QList<Choice> IGNITION = {
-    {QStringLiteral("Off"), QStringLiteral("O")},
-    {QStringLiteral("Accessory"), QStringLiteral("A")},
-    {QStringLiteral("Ignition"), QStringLiteral("I")},
-    {QStringLiteral("Running"), QStringLiteral("R")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Off")), QStringLiteral("O")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Accessory")), QStringLiteral("A")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Ignition")), QStringLiteral("I")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Running")), QStringLiteral("R")},
 };
 
 inline const QList<Choice> GEAR_MODES = {
-    {QStringLiteral("Auto"), QStringLiteral("A")},
-    {QStringLiteral("Sport"), QStringLiteral("S")},
-    {QStringLiteral("Manual"), QStringLiteral("M")},
-    {QStringLiteral("Emulated"), QStringLiteral("E")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Auto")), QStringLiteral("A")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Sport")), QStringLiteral("S")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Manual")), QStringLiteral("M")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Emulated")), QStringLiteral("E")},
 };
 
 inline const QList<Choice> THEMES = {
-    {QStringLiteral("Default"), QStringLiteral("D")},
-    {QStringLiteral("Sport"), QStringLiteral("S")},
-    {QStringLiteral("Comfort"), QStringLiteral("C")},
-    {QStringLiteral("Eco"), QStringLiteral("E")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Default")), QStringLiteral("D")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Sport")), QStringLiteral("S")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Comfort")), QStringLiteral("C")},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Eco")), QStringLiteral("E")},
 };
 
 inline const QStringList GEARS = {
@@ -69,52 +72,76 @@ inline const QStringList GEARS = {
 };
 
 inline const QList<NumberChoice> UNITS = {
-    {QStringLiteral("km/h  °C"), 0},
-    {QStringLiteral("mph  °F"), 1},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "km/h  °C")), 0},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "mph  °F")), 1},
 };
 
 inline const QList<Bit> LIGHTS = {
-    {QStringLiteral("Low beam"), 0x1},
-    {QStringLiteral("High beam"), 0x2},
-    {QStringLiteral("Fog"), 0x4},
-    {QStringLiteral("DRL"), 0x8},
-    {QStringLiteral("Auto"), 0x10},
-    {QStringLiteral("Indicator left"), 0x20},
-    {QStringLiteral("Indicator right"), 0x40},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Low beam")), 0x1},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "High beam")), 0x2},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Fog")), 0x4},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "DRL")), 0x8},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Auto")), 0x10},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Indicator left")), 0x20},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Indicator right")), 0x40},
 };
 
 inline const QList<Bit> WARNINGS = {
-    {QStringLiteral("Handbrake"), 0x1},         {QStringLiteral("Traction / ESP"), 0x2},
-    {QStringLiteral("Check engine"), 0x4},      {QStringLiteral("ESP off"), 0x8},
-    {QStringLiteral("Low tyre"), 0x10},         {QStringLiteral("Seat belt"), 0x20},
-    {QStringLiteral("Steering"), 0x40},         {QStringLiteral("Transmission"), 0x80},
-    {QStringLiteral("Brake"), 0x100},           {QStringLiteral("ABS"), 0x200},
-    {QStringLiteral("Speed warning"), 0x400},   {QStringLiteral("Damage"), 0x800},
-    {QStringLiteral("Engine hot"), 0x1000},     {QStringLiteral("Oil pressure"), 0x2000},
-    {QStringLiteral("Launch control"), 0x4000}, {QStringLiteral("Gearbox temp"), 0x8000},
-    {QStringLiteral("Clutch"), 0x10000},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Handbrake")), 0x1},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Traction / ESP")), 0x2},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Check engine")), 0x4},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "ESP off")), 0x8},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Low tyre")), 0x10},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Seat belt")), 0x20},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Steering")), 0x40},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Transmission")), 0x80},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Brake")), 0x100},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "ABS")), 0x200},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Speed warning")), 0x400},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Damage")), 0x800},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Engine hot")), 0x1000},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Oil pressure")), 0x2000},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Launch control")), 0x4000},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Gearbox temp")), 0x8000},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "Clutch")), 0x10000},
 };
 
 // The cluster's own buttons; the line carries the code of the one held down.
 inline const QList<NumberChoice> CLUSTER_BUTTONS = {
-    {QStringLiteral("none"), 0},  {QStringLiteral("menu / BC"), 1}, {QStringLiteral("select"), 2},
-    {QStringLiteral("up"), 3},    {QStringLiteral("down"), 4},      {QStringLiteral("left"), 5},
-    {QStringLiteral("right"), 6}, {QStringLiteral("back"), 7},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "none")), 0},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "menu / BC")), 1},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "select")), 2},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "up")), 3},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "down")), 4},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "left")), 5},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "right")), 6},
+    {QStringLiteral(QT_TRANSLATE_NOOP("telem", "back")), 7},
 };
 
 inline const QList<Gauge> GAUGES = {
-    {QStringLiteral("rpm"), QStringLiteral("Revs"), 0, 9000, 800, 4.0},
-    {QStringLiteral("speed"), QStringLiteral("Speed  km/h"), 0, 320, 0, 9.0},
-    {QStringLiteral("fuel"), QStringLiteral("Fuel  %"), 0, 100, 60, 23.0},
-    {QStringLiteral("coolant"), QStringLiteral("Coolant  °C"), 0, 140, 90, 31.0},
-    {QStringLiteral("oil"), QStringLiteral("Oil  °C"), 0, 160, 105, 37.0},
-    {QStringLiteral("oilp"), QStringLiteral("Oil pressure  bar/10"), 0, 50, 32, 13.0},
-    {QStringLiteral("boost"), QStringLiteral("Boost  bar/100"), -100, 300, 0, 6.0},
-    {QStringLiteral("cruise"), QStringLiteral("Cruise  km/h"), 0, 250, 0, 17.0},
-    {QStringLiteral("limit"), QStringLiteral("Speed limit  km/h"), 0, 250, 0, 19.0},
-    {QStringLiteral("bright"), QStringLiteral("Backlight"), 0, 255, 0, 11.0},
-    {QStringLiteral("preprpm"), QStringLiteral("Rev bar from"), 0, 9000, 0, 29.0},
-    {QStringLiteral("shiftrpm"), QStringLiteral("Rev bar to"), 0, 9000, 0, 41.0},
+    {QStringLiteral("rpm"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Revs")), 0, 9000, 800, 4.0},
+    {QStringLiteral("speed"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Speed  km/h")), 0, 320, 0,
+     9.0},
+    {QStringLiteral("fuel"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Fuel  %")), 0, 100, 60,
+     23.0},
+    {QStringLiteral("coolant"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Coolant  °C")), 0, 140,
+     90, 31.0},
+    {QStringLiteral("oil"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Oil  °C")), 0, 160, 105,
+     37.0},
+    {QStringLiteral("oilp"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Oil pressure  bar/10")), 0,
+     50, 32, 13.0},
+    {QStringLiteral("boost"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Boost  bar/100")), -100,
+     300, 0, 6.0},
+    {QStringLiteral("cruise"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Cruise  km/h")), 0, 250,
+     0, 17.0},
+    {QStringLiteral("limit"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Speed limit  km/h")), 0,
+     250, 0, 19.0},
+    {QStringLiteral("bright"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Backlight")), 0, 255, 0,
+     11.0},
+    {QStringLiteral("preprpm"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Rev bar from")), 0, 9000,
+     0, 29.0},
+    {QStringLiteral("shiftrpm"), QStringLiteral(QT_TRANSLATE_NOOP("telem", "Rev bar to")), 0, 9000,
+     0, 41.0},
 };
 
 // Every gauge key with its default.

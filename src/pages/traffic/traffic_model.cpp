@@ -92,7 +92,8 @@ QVariant TrafficModel::data(const QModelIndex& index, int role) const {
                : r.dir == vlink::Dir::In ? QStringLiteral("←")
                                          : QString();
     case KIND:
-        return vlink::kind_text(r);
+        // The window's language here; Save as text and the support report keep the English.
+        return vlink::kind_label(r);
     case SEQ:
         return r.seq ? QString::number(r.seq) : QString();
     case VERB:

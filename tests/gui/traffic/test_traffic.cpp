@@ -11,12 +11,36 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <nlohmann/json.hpp>
 
 #include <future>
 
 using pages::TrafficModel;
+
+namespace {
+
+// Gives every text of one context back in brackets, as a translation would
+// change it, for as long as it lives.
+class Bracketing : public QTranslator {
+public:
+    explicit Bracketing(const char* context) : _context(context) {
+        QCoreApplication::installTranslator(this);
+    }
+    ~Bracketing() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, _context) != 0)
+            return {};
+        return QStringLiteral("\u27e6%1\u27e7").arg(QString::fromUtf8(source));
+    }
+
+private:
+    const char* _context;
+};
+
+} // namespace
 
 class TestTrafficPage : public QObject, SimWindow {
     Q_OBJECT
@@ -193,6 +217,51 @@ private Q_SLOTS:
             w->message().startsWith(QStringLiteral("The traffic was not saved to wire.txt — ")),
             qPrintable(w->message()));
         QCOMPARE(w->message_kind(), QStringLiteral("bad"));
+    }
+
+    // The What column speaks the window's language; the text file and the support report keep
+    // the English kinds whoever reads them expects.
+    void kinds_translated_in_the_table_only() {
+        Bracketing translated("vlink");
+        show_traffic();
+        make_failures();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            find_row([&](int r) {
+                return cell(r, TrafficModel::KIND) == QStringLiteral("\u27e6refused\u27e7");
+            }) >= 0 &&
+                find_row([&](int r) {
+                    return cell(r, TrafficModel::KIND) == QStringLiteral("\u27e6time-out\u27e7");
+                }) >= 0,
+            3000);
+        QCOMPARE(
+            find_row([&](int r) { return !cell(r, TrafficModel::KIND).startsWith(u'\u27e6'); }),
+            -1);
+        page()->pause_button()->setChecked(true);
+
+        QTemporaryDir dir;
+        dialogs.file = dir.filePath(QStringLiteral("wire.txt"));
+        QTest::mouseClick(page()->save_button(), Qt::LeftButton);
+        QFile text(dialogs.file);
+        QVERIFY(text.open(QIODevice::ReadOnly));
+        const QStringList rows = QString::fromUtf8(text.readAll()).split(u'\n').mid(2);
+        QVERIFY(!rows.filter(QStringLiteral("  refused  #")).isEmpty());
+        QVERIFY(!rows.filter(QStringLiteral("  time-out  #")).isEmpty());
+        QVERIFY2(rows.filter(QStringLiteral("\u27e6")).isEmpty(),
+                 qPrintable(rows.filter(QStringLiteral("\u27e6")).join(u'\n')));
+
+        dialogs.file = dir.filePath(QStringLiteral("support.json"));
+        QTest::mouseClick(page()->report_button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->message().startsWith(QStringLiteral("Saved the support")),
+                                 10000);
+        QFile report(dialogs.file);
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const auto doc = nlohmann::ordered_json::parse(report.readAll().toStdString());
+        QStringList kinds;
+        for (const auto& e : doc["traffic"]["entries"])
+            kinds << QString::fromStdString(e["kind"].get<std::string>());
+        QVERIFY(kinds.contains(QStringLiteral("refused")));
+        QVERIFY(kinds.contains(QStringLiteral("time-out")));
+        QVERIFY2(kinds.filter(QStringLiteral("\u27e6")).isEmpty(), qPrintable(kinds.join(u',')));
     }
 
     void support_report_from_the_page_with_and_after_the_board() {

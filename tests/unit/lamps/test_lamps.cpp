@@ -1,7 +1,10 @@
 #include "lamps.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QTest>
+#include <QTranslator>
 
 using namespace lamps;
 
@@ -16,6 +19,25 @@ ctl::Reply answer(const QStringList& fields, bool ok = true) {
 }
 
 const QString MID = QStringLiteral("   \u00b7   ");
+
+// A few of the panel's texts in German, one template with the hat's name moved to its end, for
+// as long as it lives.
+class German : public QTranslator {
+public:
+    German() { QCoreApplication::installTranslator(this); }
+    ~German() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        static const QHash<QByteArray, QString> words = {
+            {"hat %1   ·   axes live", QStringLiteral("Achsen live   ·   Hat %1")},
+            {"hat %1   ·   axes parked at centre", QStringLiteral("Hat %1   ·   Achsen geparkt")},
+            {"NE", QStringLiteral("NO")},
+            {"centre", QStringLiteral("Mitte")},
+            {"not connected", QStringLiteral("nicht verbunden")},
+        };
+        return qstrcmp(context, "lamps") == 0 ? words.value(QByteArray(source)) : QString();
+    }
+};
 
 } // namespace
 
@@ -32,6 +54,8 @@ private Q_SLOTS:
     void dropped_answer_changes_nothing_data();
     void dropped_answer_changes_nothing();
     void panel_clear();
+    void status_in_the_window_language_data();
+    void status_in_the_window_language();
 };
 
 void TestLamps::hold_data() {
@@ -207,5 +231,44 @@ void TestLamps::panel_clear() {
     QCOMPARE(*panel.show(answer({"0", "0", "0", "0"})), QStringList{});
 }
 
-QTEST_APPLESS_MAIN(TestLamps)
+void TestLamps::status_in_the_window_language_data() {
+    QTest::addColumn<QList<QStringList>>("answers"); // shown in turn; an empty one is a clear()
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("before any answer") << QList<QStringList>{} << "nicht verbunden";
+    QTest::newRow("hat named, axes live")
+        << QList<QStringList>{{"0", "0", "2", "1"}} << "Achsen live   ·   Hat NO";
+    QTest::newRow("hat centred, axes parked")
+        << QList<QStringList>{{"0", "0", "0", "0"}} << "Hat Mitte   ·   Achsen geparkt";
+    QTest::newRow("hat by number")
+        << QList<QStringList>{{"0", "0", "12", "1"}} << "Achsen live   ·   Hat 12";
+    QTest::newRow("a name German writes alike")
+        << QList<QStringList>{{"0", "0", "1", "1"}} << "Achsen live   ·   Hat N";
+    QTest::newRow("link gone after an answer")
+        << QList<QStringList>{{"0", "0", "2", "1"}, {}} << "nicht verbunden";
+}
+
+// The status line is the page's only text the panel words itself: asked while a translation is
+// in force it is said whole in that language, and English again once it is gone.
+void TestLamps::status_in_the_window_language() {
+    QFETCH(QList<QStringList>, answers);
+    QFETCH(QString, status);
+    Panel panel;
+    for (const QStringList& fields : answers) {
+        if (fields.isEmpty())
+            panel.clear();
+        else
+            QVERIFY(panel.show(answer(fields)));
+    }
+    const QString english = panel.status();
+    {
+        German german;
+        QCOMPARE(panel.status(), status);
+    }
+    QCOMPARE(panel.status(), english);
+    QVERIFY(english.startsWith(QStringLiteral("hat ")) ||
+            english == QStringLiteral("not connected"));
+}
+
+QTEST_GUILESS_MAIN(TestLamps)
 #include "test_lamps.moc"
