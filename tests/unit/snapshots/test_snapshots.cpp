@@ -14,6 +14,10 @@
 
 #include <stdexcept>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace snapshots;
 
 namespace {
@@ -174,10 +178,17 @@ private Q_SLOTS:
                  QStringLiteral("high"));
     }
 
-    // A write that stops half-way (the program killed, the disk full) leaves no file under a
-    // snapshot's name, and the earlier ones read as before.
+    // A write that stops half-way leaves no file under a snapshot's name, and the earlier ones
+    // read as before: one whose writer threw (a full disk), and one whose process was killed
+    // between the two halves of its bytes.
+    void an_interrupted_write_leaves_earlier_files_whole_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("the write fails") << false;
+        QTest::newRow("the process is killed") << true;
+    }
     void an_interrupted_write_leaves_earlier_files_whole() {
-        Store store(_tmp.filePath(QStringLiteral("cut")));
+        QFETCH(bool, killed);
+        Store store(_tmp.filePath(killed ? QStringLiteral("killed") : QStringLiteral("cut")));
         const Kept first = store.keep(shot_of("U3", base_state(), _when));
         const QByteArray before = [&] {
             QFile f(first.file);
@@ -185,10 +196,35 @@ private Q_SLOTS:
         }();
         State other = base_state();
         other.rig.leds = 0;
-        store.mid_write = [](QSaveFile&) { throw std::runtime_error("killed"); };
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 store.keep(shot_of("U3", other, _when.addSecs(1))));
-        QCOMPARE(files_in(store.folder("U3")), QStringList{QFileInfo(first.file).fileName()});
+        if (killed) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                // The first half is on the disk when the process dies.
+                store.mid_write = [](QSaveFile& f) {
+                    f.flush();
+                    ::kill(::getpid(), SIGKILL);
+                };
+                try {
+                    store.keep(shot_of("U3", other, _when.addSecs(1)));
+                } catch (...) {
+                }
+                ::_exit(0); // reached only when the kill did not happen: the parent sees it
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                     "the writer was not killed in the middle of its write");
+            // The dead writer's part-file may stay behind; it is hidden and never listed.
+            const QStringList left =
+                QDir(store.folder("U3")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+            QCOMPARE(left, QStringList{QFileInfo(first.file).fileName()});
+        } else {
+            store.mid_write = [](QSaveFile&) { throw std::runtime_error("killed"); };
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                     store.keep(shot_of("U3", other, _when.addSecs(1))));
+            QCOMPARE(files_in(store.folder("U3")), QStringList{QFileInfo(first.file).fileName()});
+        }
         const QList<Entry> listed = store.list("U3");
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed[0].damaged, QString());
@@ -198,6 +234,7 @@ private Q_SLOTS:
         // The next write goes through.
         store.mid_write = {};
         QVERIFY(store.keep(shot_of("U3", other, _when.addSecs(1))).stored);
+        QCOMPARE(store.list("U3").size(), 2);
     }
 
     // A file that does not read is listed as damaged, with why, in its place by its name's time.
