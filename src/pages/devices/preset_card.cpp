@@ -170,7 +170,7 @@ void PresetCard::_ask(const presets::Preset& preset, const presets::Preset& boar
     // unsaved, only to ask for a save and a restart that change nothing.
     if (changes.isEmpty()) {
         _set_busy(false);
-        _page.say(tr("%1: the board already holds all of it; nothing to change.").arg(label),
+        _page.say(tr("Nothing to change: the board already holds %1.").arg(label),
                   QStringLiteral("good"));
         return;
     }

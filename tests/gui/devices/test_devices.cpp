@@ -693,8 +693,8 @@ private Q_SLOTS:
 
         const int picks = rig->count("dev.pick");
         click(card->use_button());
-        QTRY_COMPARE(rig->message(), QStringLiteral("VL-7 — Swap: the board already holds all "
-                                                    "of it; nothing to change."));
+        QTRY_COMPARE(rig->message(),
+                     QStringLiteral("Nothing to change: the board already holds VL-7 — Swap."));
         QCOMPARE(rig->dialogs.boxes.size(), 1);
         QCOMPARE(rig->count("dev.pick"), picks);
         QVERIFY(card->use_button()->isEnabled());
