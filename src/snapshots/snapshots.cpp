@@ -560,6 +560,15 @@ Diff diff(const State& before, const State& after) {
     return d;
 }
 
+Diff applying(const presets::Preset& board, const presets::Preset& preset) {
+    Diff d;
+    rig_diff(d.items, board, preset);
+    d.items.erase(std::remove_if(d.items.begin(), d.items.end(),
+                                 [](const Difference& x) { return x.after == NOT_FITTED; }),
+                  d.items.end());
+    return d;
+}
+
 Compared compare(const presets::Board& board, const State& state) {
     Compared c;
     try {

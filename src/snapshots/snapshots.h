@@ -171,6 +171,11 @@ struct Diff {
 // listed apart, never as differences.
 Diff diff(const State& before, const State& after);
 
+// What applying `preset` changes on a board whose rig is `board` (board → preset): the parts it
+// fits or swaps, the inputs, outputs, groups and strip it sets. An apply leaves alone what the
+// preset does not name, so what only the board has is no difference here.
+Diff applying(const presets::Preset& board, const presets::Preset& preset);
+
 // A comparison that may not have been possible: same, differs, or could not tell (and why).
 struct Compared {
     enum class Result { Same, Differs, Unknown };

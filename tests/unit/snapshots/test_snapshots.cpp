@@ -386,6 +386,65 @@ private Q_SLOTS:
                                               : items.join(QStringLiteral("; ")));
     }
 
+    // What a preset apply would change, said board → preset: what the preset fits, swaps or
+    // sets, and nothing for what only the board has, which an apply leaves alone.
+    void applying_a_preset_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QStringList>("items");
+        using L = QStringList;
+        QTest::newRow("the same rig") << 0 << L{};
+        QTest::newRow("part added") << 1 << L{"Kestrel sport lever fitted"};
+        QTest::newRow("part only on the board") << 2 << L{};
+        QTest::newRow("part swapped") << 3 << L{"cluster Kestrel K3 cluster → Aldera A4 cluster"};
+        QTest::newRow("calibration end") << 4 << L{"pedal 1 max 4200 → 4450 mV"};
+        QTest::newRow("input and output only on the board") << 5 << L{};
+        QTest::newRow("strip unsaid") << 6 << L{};
+        QTest::newRow("strip set") << 7 << L{"shift light 12 → 0 LEDs"};
+        QTest::newRow("input fitted") << 8 << L{"stick 2 fitted"};
+    }
+    void applying_a_preset() {
+        QFETCH(int, change);
+        QFETCH(QStringList, items);
+        const presets::Preset board = base_state().rig;
+        presets::Preset preset = board;
+        switch (change) {
+        case 1:
+            preset.parts.append({"shifter", 6, "Kestrel sport lever", ""});
+            break;
+        case 2:
+            preset.parts.clear();
+            break;
+        case 3:
+            preset.parts[0] = {"cluster", 1, "Aldera A4 cluster", "can2"};
+            break;
+        case 4:
+            preset.axes[0].max_mv = 4450;
+            break;
+        case 5:
+            preset.axes.clear();
+            preset.signals.clear();
+            preset.groups.clear();
+            break;
+        case 6:
+            preset.leds = -1;
+            break;
+        case 7:
+            preset.leds = 0;
+            break;
+        case 8:
+            preset.axes.append({1, "stick", 300, 2400, 4700, 50});
+            break;
+        default:
+            break;
+        }
+        const Diff d = applying(board, preset);
+        QStringList texts;
+        for (const auto& x : d.items)
+            texts << x.text();
+        QCOMPARE(texts, items);
+        QVERIFY(d.only_before.isEmpty() && d.only_after.isEmpty());
+    }
+
     // Taken, changed (a setting, a part, an input, the strip), restored: the board holds every
     // item again, nothing was saved on it, and the state it had is kept first.
     void restore_round_trip() {
