@@ -55,7 +55,7 @@ QString first_line_of(const std::exception& e) {
 }
 
 QString when(const QDateTime& time) {
-    return QLocale().toString(time.toLocalTime(), QStringLiteral("d MMM yyyy  HH:mm:ss"));
+    return QLocale().toString(time.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm:ss"));
 }
 
 // The reason a file gives, in the window's words.
@@ -98,10 +98,11 @@ SnapshotCard::SnapshotCard(QWidget* parent, DevicesPage& page)
     _list->setTextElideMode(Qt::ElideRight);
     // Sized to their usual content in the font in use, and still the user's to resize.
     const QFontMetrics fm = _list->fontMetrics();
-    _list->setColumnWidth(WHEN, fm.horizontalAdvance(QStringLiteral("28 Sep 2026  23:59:59")) +
+    _list->setColumnWidth(WHEN, fm.horizontalAdvance(QStringLiteral("28 Sep 2026, 23:59:59")) +
                                     dpi::pad(24));
-    _list->setColumnWidth(WHY, fm.horizontalAdvance(QStringLiteral("before restore — a note")) +
-                                   dpi::pad(24));
+    _list->setColumnWidth(WHY,
+                          fm.horizontalAdvance(QStringLiteral("before restore — before the race")) +
+                              dpi::pad(24));
     _list->header()->setStretchLastSection(true);
     _list->setMinimumWidth(dpi::pad(560));
     _list->hide();
@@ -113,7 +114,7 @@ SnapshotCard::SnapshotCard(QWidget* parent, DevicesPage& page)
     buttons->setSpacing(dpi::pad(8));
     _note = new QLineEdit(body());
     _note->setAccessibleName(tr("Snapshot note"));
-    _note->setPlaceholderText(tr("A note to keep with it (optional)"));
+    _note->setPlaceholderText(tr("A note for it (optional)"));
     _note->setMaxLength(200);
     _note->setMinimumWidth(dpi::pad(220));
     _take = new QPushButton(tr("Take a snapshot now"), body());
@@ -238,8 +239,17 @@ void SnapshotCard::refresh() {
 void SnapshotCard::_listed(const QList<snapshots::Step>& steps) {
     ++_listings;
     _have_list = true;
+    // The list is drawn again only when it changed: a redraw would move the user's place in it.
+    const auto lines = [](const QList<snapshots::Step>& list) {
+        QStringList out;
+        for (const auto& s : list)
+            out << s.entry.id << s.entry.reason << s.entry.note << s.entry.damaged << s.changed;
+        return out;
+    };
+    const bool same = _list->topLevelItemCount() == _steps.size() && lines(steps) == lines(_steps);
     _steps = steps;
-    _fill();
+    if (!same)
+        _fill();
     if (_steps.isEmpty()) {
         _hint->setText(tr("No snapshots of this board yet. One is kept at every Save, before a "
                           "preset is used, and when you take one here."));
