@@ -675,6 +675,8 @@ void App::_saved(const Saving& saving, bool restart, const std::function<void()>
     }
     _changes.clear();
     _show_changes();
+    if (auto* setup = qobject_cast<pages::DevicesPage*>(page(QStringLiteral("My setup"))))
+        setup->snapshots_changed();
     if (!saving.no_snapshot.isEmpty())
         say(QStringLiteral("Saved. The snapshot could not be taken: %1").arg(saving.no_snapshot),
             WARN);

@@ -313,19 +313,22 @@ Kept Store::keep(const Snapshot& snapshot) const {
                                  .toStdString());
 }
 
-QList<Entry> Store::list(const QString& uid) const {
-    const QDir dir(folder(uid));
-    QList<Entry> out;
+namespace {
+
+// A folder's files, newest first, with the snapshot each holds when it reads.
+QList<std::pair<Entry, std::optional<Snapshot>>> read_folder(const QDir& dir) {
+    QList<std::pair<Entry, std::optional<Snapshot>>> out;
     for (const QFileInfo& info :
          dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoDotAndDotDot)) {
         Entry e;
         e.id = info.completeBaseName();
         e.file = info.absoluteFilePath();
+        std::optional<Snapshot> shot;
         try {
-            const Snapshot s = read(e.file);
-            e.time = s.time;
-            e.reason = s.reason;
-            e.note = s.note;
+            shot = read(e.file);
+            e.time = shot->time;
+            e.reason = shot->reason;
+            e.note = shot->note;
         } catch (const presets::FormatError& x) {
             e.damaged =
                 x.message().isEmpty() ? QStringLiteral("not a VOREN snapshot file") : x.message();
@@ -339,9 +342,11 @@ QList<Entry> Store::list(const QString& uid) const {
             if (!e.time.isValid())
                 e.time = info.lastModified().toUTC();
         }
-        out.append(e);
+        out.append({e, std::move(shot)});
     }
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+        const Entry& a = x.first;
+        const Entry& b = y.first;
         if (a.time != b.time)
             return a.time > b.time;
         // "-2" was taken after the plain name in the same second.
@@ -349,6 +354,32 @@ QList<Entry> Store::list(const QString& uid) const {
             return a.id.size() > b.id.size();
         return a.id > b.id;
     });
+    return out;
+}
+
+} // namespace
+
+QList<Entry> Store::list(const QString& uid) const {
+    QList<Entry> out;
+    for (const auto& [entry, shot] : read_folder(QDir(folder(uid))))
+        out.append(entry);
+    return out;
+}
+
+QList<Step> Store::history(const QString& uid) const {
+    const auto all = read_folder(QDir(folder(uid)));
+    QList<Step> out;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        Step step{all[i].first, {}};
+        // A damaged file between two that read does not hide what changed across it.
+        if (const auto& newer = all[i].second)
+            for (qsizetype j = i + 1; j < all.size(); ++j)
+                if (const auto& older = all[j].second) {
+                    step.changed = diff(older->state, newer->state).summary();
+                    break;
+                }
+        out.append(step);
+    }
     return out;
 }
 

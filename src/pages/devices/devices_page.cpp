@@ -7,6 +7,7 @@
 #include "owner.h"
 #include "preset_card.h"
 #include "signal_row.h"
+#include "snapshot_card.h"
 #include "strip_row.h"
 #include "theme.h"
 #include "widgets.h"
@@ -192,6 +193,9 @@ void DevicesPage::build() {
     col->addWidget(add);
     col->addSpacing(dpi::pad(12));
     col->addWidget(harness);
+    col->addSpacing(dpi::pad(12));
+    _snapshots = new SnapshotCard(scroll.content, *this);
+    col->addWidget(_snapshots);
     col->addStretch(1);
 
     load_builtins(presets::builtin_dir());
@@ -200,6 +204,11 @@ void DevicesPage::build() {
 
 void DevicesPage::load_builtins(const QString& dir) {
     _presets->set_list(dir.isEmpty() ? QList<presets::Preset>{} : presets::builtins(dir));
+}
+
+void DevicesPage::snapshots_changed() {
+    if (_snapshots)
+        _snapshots->refresh();
 }
 
 QList<Fitted*> DevicesPage::rows() const {
@@ -221,6 +230,8 @@ QList<slots::SlotRow*> DevicesPage::slot_rows() const {
 // ---------------------------------------------------------------- hooks
 
 void DevicesPage::on_connect(const ctl::Identity&) {
+    if (_snapshots)
+        _snapshots->connected();
     reload();
 }
 
@@ -242,6 +253,8 @@ void DevicesPage::on_disconnect() {
     _leds = 0;
     _unshown = false;
     _load_failed.reset();
+    if (_snapshots)
+        _snapshots->disconnected();
     if (!built())
         return;
     _empty->setText(QStringLiteral("Not connected."));
@@ -251,6 +264,8 @@ void DevicesPage::on_disconnect() {
 void DevicesPage::on_shown() {
     if (_load_failed && link().is_open() && !link().console_holds())
         reload();
+    if (_snapshots)
+        _snapshots->refresh();
     // Two callers (the rail and a completed connect): a running beat is left alone.
     if (_health.state == Beat::stopped)
         _health_tick();
@@ -341,6 +356,9 @@ void DevicesPage::_loaded(const Loaded& got) {
         _unshown = true;
         return;
     }
+    // A load follows every change made here (an apply, a restore): the "before" snapshot it
+    // kept joins the list.
+    _snapshots->refresh();
     const Shape shape = _shape_now();
     if (_shape && *_shape == shape && (!rows().isEmpty() || !slot_rows().isEmpty())) {
         _refresh();

@@ -1,8 +1,9 @@
 // My setup: the rig as the board holds it, part by part, with presets.
 //
-// The page draws three cards: Preset (preset_card.cpp), Add a part
-// (add_form.cpp) and On the harness, which holds one `Fitted` row per car part
-// (fitted.cpp) followed by the connector-slot rows of the `slots` module.
+// The page draws four cards: Preset (preset_card.cpp), Add a part
+// (add_form.cpp), On the harness, which holds one `Fitted` row per car part
+// (fitted.cpp) followed by the connector-slot rows of the `slots` module, and
+// Snapshots (snapshot_card.cpp).
 // Everything it shows comes from the board's lists; nothing about classes or
 // parts is built in.
 #pragma once
@@ -36,6 +37,7 @@ namespace pages {
 class AddForm;
 class Fitted;
 class PresetCard;
+class SnapshotCard;
 
 inline constexpr int HEALTH_PERIOD_MS = 1000;
 inline constexpr int AXIS_PERIOD_MS = 150;
@@ -88,6 +90,10 @@ public:
     // told otherwise).
     void load_builtins(const QString& dir);
 
+    // A snapshot of the board was kept elsewhere (the window's Save): the Snapshots card lists
+    // it.
+    void snapshots_changed();
+
     // Where a beat is: stopped, waiting on its timer, or waiting for its answer.
     enum class Beat { stopped, waiting, asking };
     Beat health_beat() const { return _health.state; }
@@ -114,6 +120,7 @@ public:
     QLabel* empty_hint() const { return _empty; }
     QScrollArea* scroll_area() const { return _scroll; }
     PresetCard* preset_card() const { return _presets; }
+    SnapshotCard* snapshot_card() const { return _snapshots; }
     AddForm* add_form() const { return _add; }
 
 private:
@@ -181,6 +188,7 @@ private:
     QScrollArea* _scroll = nullptr;
     PresetCard* _presets = nullptr;
     AddForm* _add = nullptr;
+    SnapshotCard* _snapshots = nullptr;
     QWidget* _harness = nullptr; // the column of rows
     QVBoxLayout* _harness_col = nullptr;
     QLabel* _empty = nullptr;

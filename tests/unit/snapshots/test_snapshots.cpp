@@ -262,6 +262,38 @@ private Q_SLOTS:
         QVERIFY(!store.keep(shot_of("U4", base_state(), _when.addSecs(10))).stored);
     }
 
+    // Each line of the history says what changed from the one before it, in the diff's words;
+    // a damaged file in between is skipped for the comparison, never for the list.
+    void history_says_what_changed_from_the_one_before() {
+        Store store(_tmp.filePath(QStringLiteral("history")));
+        State s = base_state();
+        const Kept oldest = store.keep(shot_of("U5", s, _when));
+        s.settings[0].value = QStringLiteral("high");
+        s.rig.axes[0].max_mv = 4450;
+        const Kept middle = store.keep(shot_of("U5", s, _when.addSecs(60)));
+        write(QDir(store.folder("U5")).filePath("20261217-051700.json"), "{");
+        s.rig.parts.clear();
+        const Kept newest = store.keep(shot_of("U5", s, _when.addSecs(180)));
+
+        const QList<Step> steps = store.history("U5");
+        QStringList ids;
+        for (const Step& step : steps)
+            ids << step.entry.id;
+        QStringList listed;
+        for (const Entry& e : store.list("U5"))
+            listed << e.id;
+        QCOMPARE(ids, listed);
+        QCOMPARE(ids, (QStringList{newest.id, "20261217-051700", middle.id, oldest.id}));
+        QCOMPARE(steps[0].changed, QStringLiteral("Kestrel K3 cluster removed"));
+        QVERIFY(!steps[1].entry.damaged.isEmpty());
+        QCOMPARE(steps[1].changed, QString());
+        QCOMPARE(steps[2].changed, QStringLiteral("Status light medium → high; pedal 1 max 4200 → "
+                                                  "4450 mV"));
+        QCOMPARE(steps[3].changed, QString());
+        QCOMPARE(steps[3].entry.reason, reason::BY_HAND);
+        QVERIFY(store.history("nobody").isEmpty());
+    }
+
     // A uid is a folder name only as far as it is safe: nothing leaves the snapshots folder.
     void a_uid_stays_in_its_folder_data() {
         QTest::addColumn<QString>("uid");
