@@ -169,6 +169,8 @@ else()
 libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libudev1, libstdc++6 (>= 12), libc6 (>= 2.34), \
 fonts-dejavu-core")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
+# Qt's own texts in the user's language (standard buttons, file dialogs);
+# without them those stay English and the rest is translated all the same.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates, qt6-translations-l10n")
 
 include(CPack)

@@ -110,7 +110,10 @@ class Page : public QFrame {
 public:
     Page(Host& host, QWidget* parent = nullptr);
 
+    // The page's name as code, tests and the rail's lookups know it: never translated.
     virtual QString title() const = 0;
+    // The page's name as the user reads it, in the window's language.
+    virtual QString label() const { return title(); }
     virtual bool wants_io() const { return false; }
     virtual bool needs_board() const { return true; }
     // The page holds the port for itself (a console session, also while it
