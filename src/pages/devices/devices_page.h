@@ -42,9 +42,11 @@ class SnapshotCard;
 inline constexpr int HEALTH_PERIOD_MS = 1000;
 inline constexpr int AXIS_PERIOD_MS = 150;
 
-// The display name of a class word; another class word is shown as it is.
+// The display name of a class word, in the window's language; another class word is shown as
+// it is.
 QString class_name(const QString& cls);
-// The words for a control group of `map.list`; another key is shown as it is.
+// The words for a control group of `map.list`, in the window's language; another key is shown
+// as it is.
 QString group_words(const QString& key);
 // The class word for a part word of `map.list` ("lever" is the gear selector).
 QString part_class(const QString& word);
@@ -56,7 +58,8 @@ using Health = QHash<QString, QStringList>;
 // The `map.list` reading: group key and the part words that serve it, in the board's order.
 using Served = QList<QPair<QString, QString>>;
 
-// "online", "no answer", "restart to use" or "ready".
+// "online", "no answer", "restart to use" or "ready": a key, which `Fitted::report` shows in the
+// window's language.
 QString state_of(const QString& cls, const Health& health);
 // The words of the groups that a part of class `cls` serves.
 QStringList groups_for(const QString& cls, const Served& served);
@@ -68,6 +71,7 @@ public:
     ~DevicesPage() override;
 
     QString title() const override { return QStringLiteral("My setup"); }
+    QString label() const override { return tr("My setup"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
     bool builds_late() const override { return true; }

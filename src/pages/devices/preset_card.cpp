@@ -21,7 +21,6 @@
 namespace pages {
 
 namespace {
-const QString TITLE = QStringLiteral("Preset");
 // The changes a question lists before the rest is counted: enough to judge by, few enough for
 // the box to fit on a small screen.
 constexpr int SHOWN_MAX = 10;
@@ -40,13 +39,15 @@ struct Used {
 } // namespace
 
 PresetCard::PresetCard(QWidget* parent, DevicesPage& page)
-    : widgets::Card(parent, QStringLiteral("Preset"),
-                    QStringLiteral("A whole rig in one go. The looms we sell are labelled with the "
-                                   "code beside each line — read the label, pick the line. Or "
-                                   "load one somebody sent you.")),
+    : widgets::Card(parent, tr("Preset"),
+                    tr("A whole rig in one go. The looms we sell are labelled with the "
+                       "code beside each line — read the label, pick the line. Or "
+                       "load one somebody sent you.")),
       _page(page) {
     _box = new QComboBox(body());
-    _box->setAccessibleName(QStringLiteral("Preset"));
+    _box->setAccessibleName(tr("Preset"));
+    // The presets' own names, as their files give them.
+    _box->setProperty("their_words", true);
     _box->setMinimumContentsLength(46);
     _box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     grid()->addWidget(_box, 0, 0, 1, 2, Qt::AlignLeft);
@@ -55,10 +56,10 @@ PresetCard::PresetCard(QWidget* parent, DevicesPage& page)
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, dpi::pad(12), 0, 0);
     buttons->setSpacing(dpi::pad(8));
-    _use = new QPushButton(QStringLiteral("Use this preset"), body());
+    _use = new QPushButton(tr("Use this preset"), body());
     theme::set_role(_use, "Accent");
-    _load = new QPushButton(QStringLiteral("Load a file…"), body());
-    _save = new QPushButton(QStringLiteral("Save this rig…"), body());
+    _load = new QPushButton(tr("Load a file…"), body());
+    _save = new QPushButton(tr("Save this rig…"), body());
     for (auto* b : {_use, _load, _save})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -68,6 +69,8 @@ PresetCard::PresetCard(QWidget* parent, DevicesPage& page)
     // nothing the pointer is about to press.
     _hint = slots::wrapped(body(), "PanelMuted", {}, 600);
     _hint->setContentsMargins(0, dpi::pad(10), 0, 0);
+    // A preset's note, in its maker's words.
+    _hint->setProperty("their_words", true);
     grid()->addWidget(_hint, 2, 0, 1, 2);
 
     _offer_use();
@@ -222,7 +225,7 @@ void PresetCard::_apply(const presets::Preset& preset) {
                 return;
             const auto& [got, no_snapshot, check] = run;
             if (!got.done.isEmpty() || got.cut)
-                page->app().changed(QStringLiteral("%1 applied").arg(label));
+                page->app().changed(tr("%1 applied").arg(label));
             // A board that went away has been reported by the window, and there is
             // nothing left to reload from.
             if (!got.stopped.isEmpty() && !page->link().is_open())
@@ -250,10 +253,9 @@ void PresetCard::_apply(const presets::Preset& preset) {
                 page->say(got.why(), QStringLiteral("bad"));
             }
             if (!no_snapshot.isEmpty())
-                page->say(QStringLiteral("The snapshot before the apply could not be "
-                                         "taken: %1")
-                              .arg(no_snapshot),
-                          QStringLiteral("warn"));
+                page->say(
+                    tr("The snapshot before the apply could not be taken: %1").arg(no_snapshot),
+                    QStringLiteral("warn"));
             // A run that set nothing and then met a silent board has nothing new to show;
             // one whose first line was cut off may have.
             if (got.stopped.isEmpty() || !got.done.isEmpty() || got.cut)
@@ -262,25 +264,24 @@ void PresetCard::_apply(const presets::Preset& preset) {
 }
 
 void PresetCard::load_file() {
-    const QString path =
-        _page.app().dialogs().open_file(this, QStringLiteral("Open a preset"), {},
-                                        QStringLiteral("VOREN preset (*.json);;All files (*)"));
+    const QString path = _page.app().dialogs().open_file(
+        this, tr("Open a preset"), {}, tr("VOREN preset (*.json);;All files (*)"));
     if (path.isEmpty())
         return;
     presets::Preset preset;
     try {
         preset = presets::load(path);
     } catch (const presets::FormatError& e) {
-        _page.app().dialogs().error(
-            this, TITLE,
-            e.message().isEmpty() ? QStringLiteral("That file is not a preset.") : e.message());
+        _page.app().dialogs().error(this, tr("Preset"),
+                                    e.message().isEmpty() ? tr("That file is not a preset.")
+                                                          : e.message());
         return;
     } catch (const std::exception& e) {
-        _page.app().dialogs().error(this, TITLE, QString::fromUtf8(e.what()));
+        _page.app().dialogs().error(this, tr("Preset"), QString::fromUtf8(e.what()));
         return;
     }
     _add(preset, true);
-    _page.say(QStringLiteral("Loaded %1.  Use this preset to apply it.").arg(preset.label()),
+    _page.say(tr("Loaded %1.  Use this preset to apply it.").arg(preset.label()),
               QStringLiteral("good"));
 }
 
@@ -302,14 +303,14 @@ void PresetCard::save_rig() {
         return s.source != QLatin1String("off");
     });
     if (!parts && !inputs && !outputs && leds == 0) {
-        _page.say(QStringLiteral("Nothing fitted to save."), QStringLiteral("bad"));
+        _page.say(tr("Nothing fitted to save."), QStringLiteral("bad"));
         return;
     }
     // The dialog adds ".json" itself, before it asks whether to replace a file; adding it here
     // afterwards would replace "rig.json" unasked when "rig" was typed.
-    const QString path = _page.app().dialogs().save_file(
-        this, QStringLiteral("Save this rig"), QStringLiteral("my-rig.json"),
-        QStringLiteral("VOREN preset (*.json)"), QStringLiteral("json"));
+    const QString path =
+        _page.app().dialogs().save_file(this, tr("Save this rig"), QStringLiteral("my-rig.json"),
+                                        tr("VOREN preset (*.json)"), QStringLiteral("json"));
     if (path.isEmpty())
         return;
     const QFileInfo file(path);
@@ -318,13 +319,12 @@ void PresetCard::save_rig() {
     try {
         presets::save(preset, path);
     } catch (const std::exception& e) {
-        _page.app().dialogs().error(this, TITLE, QString::fromUtf8(e.what()));
+        _page.app().dialogs().error(this, tr("Preset"), QString::fromUtf8(e.what()));
         return;
     }
     _add(preset, false);
-    _page.say(
-        QStringLiteral("Saved %1 to %2.").arg(presets::contents_said(preset), file.fileName()),
-        QStringLiteral("good"));
+    _page.say(tr("Saved %1 to %2.").arg(presets::contents_said(preset), file.fileName()),
+              QStringLiteral("good"));
 }
 
 } // namespace pages

@@ -50,12 +50,13 @@ struct NothingSent : std::runtime_error {
 
 QString first_line_of(const std::exception& e) {
     if (const auto* f = dynamic_cast<const presets::FormatError*>(&e))
-        return f->message().isEmpty() ? QStringLiteral("not a VOREN snapshot file") : f->message();
+        return f->message().isEmpty() ? SnapshotCard::tr("not a VOREN snapshot file")
+                                      : f->message();
     return first_line(QString::fromUtf8(e.what()));
 }
 
 QString when(const QDateTime& time) {
-    return QLocale().toString(time.toLocalTime(), QStringLiteral("d MMM yyyy, HH:mm:ss"));
+    return QLocale().toString(time.toLocalTime(), SnapshotCard::tr("d MMM yyyy, HH:mm:ss"));
 }
 
 // The reason a file gives, in the window's words.
@@ -98,11 +99,12 @@ SnapshotCard::SnapshotCard(QWidget* parent, DevicesPage& page)
     _list->setTextElideMode(Qt::ElideRight);
     // Sized to their usual content in the font in use, and still the user's to resize.
     const QFontMetrics fm = _list->fontMetrics();
-    _list->setColumnWidth(WHEN, fm.horizontalAdvance(QStringLiteral("28 Sep 2026, 23:59:59")) +
-                                    dpi::pad(24));
-    _list->setColumnWidth(WHY,
-                          fm.horizontalAdvance(QStringLiteral("before restore — before the race")) +
-                              dpi::pad(24));
+    _list->setColumnWidth(
+        WHEN, fm.horizontalAdvance(when(QDateTime(QDate(2026, 9, 28), QTime(23, 59, 59)))) +
+                  dpi::pad(24));
+    _list->setColumnWidth(WHY, fm.horizontalAdvance(why_words(snapshots::reason::BEFORE_RESTORE) +
+                                                    QStringLiteral(" — before the race")) +
+                                   dpi::pad(24));
     _list->header()->setStretchLastSection(true);
     _list->setMinimumWidth(dpi::pad(560));
     _list->hide();
