@@ -40,6 +40,10 @@ using theme::MUTED;
 using theme::WARN;
 } // namespace
 
+QString why_text() {
+    return QCoreApplication::translate("app::App", WHY_EN);
+}
+
 QString default_assets_dir() {
     const QDir here(QCoreApplication::applicationDirPath());
     for (const auto& rel :
@@ -125,7 +129,7 @@ App::App(Seams seams) : _seams(std::move(seams)), _link(_seams.make_port) {
     _build_shortcuts();
     _show_changes();
     select(_pages.first()->title());
-    say(QStringLiteral("Not connected."));
+    say(tr("Not connected."));
     _memory_path =
         _seams.board_memory.isEmpty() ? vsettings::board_memory_path() : _seams.board_memory;
     _remembered = vsettings::last_board(_memory_path);
@@ -243,7 +247,7 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
         _port_box->setCurrentIndex(-1);
         _port_chosen();
         if (tell)
-            say(QStringLiteral("No serial ports found. Plug the board in and rescan."), WARN);
+            say(tr("No serial ports found. Plug the board in and rescan."), WARN);
         return;
     }
     // A port chosen by hand, or a board, stays chosen; one that was only
@@ -267,12 +271,11 @@ void App::list_ports(bool tell, std::optional<QList<vport::PortInfo>> scanned) {
     if (!tell || !_updating.isEmpty())
         return;
     if (found == 1)
-        say(QStringLiteral("1 VOREN board found."), GOOD);
+        say(tr("1 VOREN board found."), GOOD);
     else if (found > 1)
-        say(QStringLiteral("%1 VOREN boards found.").arg(found), GOOD);
+        say(tr("%1 VOREN boards found.").arg(found), GOOD);
     else
-        say(QStringLiteral("No VOREN board recognised — pick a port by hand if you know it."),
-            WARN);
+        say(tr("No VOREN board recognised — pick a port by hand if you know it."), WARN);
 }
 
 void App::_remember_board() {
@@ -305,9 +308,10 @@ void App::updating(const QString& state) {
 
 void App::_show_no_board() {
     const bool updating = !_updating.isEmpty();
-    _ident_line->setText(updating ? QStringLiteral("Updating the board")
-                                  : QStringLiteral("No board"));
-    _ident_sub->set_full(updating ? _updating : QStringLiteral("Choose a port and connect"));
+    _ident_line->setText(updating ? tr("Updating the board") : tr("No board"));
+    _ident_line->setProperty("their_words", false);
+    _ident_sub->set_full(updating ? _updating : tr("Choose a port and connect"));
+    _ident_sub->setProperty("their_words", false);
     _copy_uid->setEnabled(false);
     // The update connects to the board by itself when it is back.
     _connect_btn->setVisible(!updating);
@@ -327,21 +331,19 @@ void App::_port_chosen() {
     _port_box->setToolTip(port_var());
     if (!_attempt && !_identity) {
         _connect_btn->setEnabled(!device.isEmpty());
-        _connect_btn->setToolTip(device.isEmpty() ? QStringLiteral("Choose a port first")
-                                                  : QString());
+        _connect_btn->setToolTip(device.isEmpty() ? tr("Choose a port first") : QString());
     }
     if (!_gate_title)
         return;
     // With no board of ours present, the gate does not lead to a port that is not one.
     const bool none = _boards_listed() == 0;
-    _gate_title->setText(none ? QStringLiteral("No VOREN board found — plug it in")
-                              : QStringLiteral("No board connected"));
-    _gate_note->setText(
-        none ? QStringLiteral("Plug the board in over USB: it shows up here by itself. Another "
-                              "serial port can be chosen above and tried with Connect.")
-             : QStringLiteral("Plug the board in over USB and press Connect. Everything in "
-                              "this window is read from the board itself, so there is "
-                              "nothing to show until one answers."));
+    _gate_title->setText(none ? tr("No VOREN board found — plug it in") : tr("No board connected"));
+    _gate_note->setText(none ? tr("Plug the board in over USB: it shows up here by itself. "
+                                  "Another serial port can be chosen above and tried with "
+                                  "Connect.")
+                             : tr("Plug the board in over USB and press Connect. Everything in "
+                                  "this window is read from the board itself, so there is "
+                                  "nothing to show until one answers."));
     _gate_connect->setVisible(!device.isEmpty() && _updating.isEmpty());
     _gate_why->setVisible(_updating.isEmpty());
 }
@@ -376,11 +378,11 @@ void App::connect_board() {
         return;
     const QString device = _chosen_device();
     if (device.isEmpty()) {
-        say(QStringLiteral("Choose a port first."), WARN);
+        say(tr("Choose a port first."), WARN);
         return;
     }
     _follow->connecting();
-    say(QStringLiteral("Opening %1…").arg(device));
+    say(tr("Opening %1…").arg(device));
     const quint64 gen = ++_generation;
     auto* lk = &_link;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
@@ -420,28 +422,30 @@ void App::_connected(const ConnectResult& r) {
     _state_dot->set(GOOD);
     const auto& id = r.identity;
     _remember_board();
+    // The board's own words: its name and image, its hardware, firmware and serial.
     _ident_line->setText(QStringLiteral("%1 %2").arg(id.product, id.image));
-    _ident_sub->set_full(QStringLiteral("hw %1 · %2 · %3").arg(id.hardware, id.firmware, id.uid));
+    _ident_line->setProperty("their_words", true);
+    _ident_sub->set_full(tr("hw %1 · %2 · %3").arg(id.hardware, id.firmware, id.uid));
+    _ident_sub->setProperty("their_words", true);
     _copy_uid->setEnabled(true);
     if (!id.understood()) {
-        _dialogs->warning(
-            this, QStringLiteral("Newer board"),
-            QStringLiteral("This board speaks control protocol %1; this copy of VOREN "
-                           "Link understands %2.x.\n\nUpdate the tool before changing "
-                           "anything here.")
-                .arg(id.proto)
-                .arg(ctl::PROTO_MAJOR));
+        _dialogs->warning(this, tr("Newer board"),
+                          tr("This board speaks control protocol %1; this copy of VOREN "
+                             "Link understands %2.x.\n\nUpdate the tool before changing "
+                             "anything here.")
+                              .arg(id.proto)
+                              .arg(ctl::PROTO_MAJOR));
         // The box runs a nested event loop: when the board went away (or the
         // user disconnected) meanwhile, what was said then stands.
         if (gen != _generation || !_identity)
             return;
-        say(QStringLiteral("Protocol %1 is newer than this tool.").arg(id.proto), WARN);
+        say(tr("Protocol %1 is newer than this tool.").arg(id.proto), WARN);
     } else {
-        say(QStringLiteral("Connected to %1.").arg(id.text()), GOOD);
+        say(tr("Connected to %1.").arg(id.text()), GOOD);
     }
     if (r.held.has_value() && !*r.held)
-        say(QStringLiteral("The rails are not being held up — a part on the connector may have no "
-                           "12 V until a game is driving the board."),
+        say(tr("The rails are not being held up — a part on the connector may have no "
+               "12 V until a game is driving the board."),
             WARN);
     // Read before the gate goes: its button loses the focus as it hides.
     const bool from_connect = _focus_on_connect();
@@ -467,10 +471,10 @@ void App::_connect_failed(const std::exception& e) {
     // A connect the user did not press for raises no box over whatever runs.
     const bool asked = !_follow->automatic();
     say(pages::first_line(text), BAD);
-    _toast->offer(WHY, [this] { why(); });
+    _toast->offer(why_text(), [this] { why(); });
     // The report is what support asks for when a board will not answer.
-    const int answer = asked ? _dialogs->error_with(this, QStringLiteral("Cannot connect"), text,
-                                                    {QStringLiteral("Save a support report…"), WHY})
+    const int answer = asked ? _dialogs->error_with(this, tr("Cannot connect"), text,
+                                                    {tr("Save a support report…"), why_text()})
                              : -1;
     _follow->connect_failed();
     if (answer == 0)
@@ -503,19 +507,17 @@ void App::_focus_front() {
 
 void App::_set_connect_button(bool connected) {
     if (_attempt) {
-        _connect_btn->setText(QStringLiteral("Cancel"));
+        _connect_btn->setText(tr("Cancel"));
         theme::set_role(_connect_btn, "");
-        _connect_btn->setAccessibleDescription(QStringLiteral("Stops connecting"));
+        _connect_btn->setAccessibleDescription(tr("Stops connecting"));
     } else if (connected) {
-        _connect_btn->setText(QStringLiteral("Disconnect"));
+        _connect_btn->setText(tr("Disconnect"));
         theme::set_role(_connect_btn, "");
-        _connect_btn->setAccessibleDescription(
-            QStringLiteral("Lets the board go and closes its port"));
+        _connect_btn->setAccessibleDescription(tr("Lets the board go and closes its port"));
     } else {
-        _connect_btn->setText(QStringLiteral("Connect"));
+        _connect_btn->setText(tr("Connect"));
         theme::set_role(_connect_btn, "Accent");
-        _connect_btn->setAccessibleDescription(
-            QStringLiteral("Connects to the board on the chosen port"));
+        _connect_btn->setAccessibleDescription(tr("Connects to the board on the chosen port"));
     }
     if (_attempt || connected) {
         _connect_btn->setEnabled(true);
@@ -539,7 +541,7 @@ void App::cancel_connect() {
     // auto-connect takes the same board again until a new one appears.
     _follow->user_disconnected();
     _follow->connect_failed();
-    say(QStringLiteral("Connecting cancelled."));
+    say(tr("Connecting cancelled."));
 }
 
 void App::disconnect_board() {
@@ -562,7 +564,7 @@ void App::disconnect_board() {
     for (auto* p : _pages)
         p->on_disconnect();
     _apply_gate();
-    say(QStringLiteral("Disconnected."));
+    say(tr("Disconnected."));
     _follow->disconnected();
 }
 
@@ -608,7 +610,7 @@ void App::_lost_board(const QString& why) {
     // A board restarting because the user asked for it is not lost.
     if (!expected) {
         say(vlink::went_away_text(why, unsaved), BAD);
-        _toast->offer(WHY, [this] { this->why(); });
+        _toast->offer(why_text(), [this] { this->why(); });
     }
 }
 
@@ -621,7 +623,7 @@ void App::_status_line(const ctl::Io& io, quint64 gen) {
 
 void App::save(bool restart, std::function<void()> then) {
     if (!_link.is_open()) {
-        say(QStringLiteral("Nothing connected."), WARN);
+        say(tr("Nothing connected."), WARN);
         return;
     }
     auto* lk = &_link;
@@ -668,25 +670,26 @@ void App::_saved(const Saving& saving, bool restart, const std::function<void()>
             if (row.size() >= 2 && row.at(1) != QLatin1String("1"))
                 names.append(row.first());
         }
-        say(QStringLiteral("Some settings did not write: %1 — do not power down yet.")
+        say(tr("Some settings did not write: %1 — do not power down yet.")
                 .arg(names.join(QStringLiteral(", "))),
             BAD);
         return;
     }
     _changes.clear();
     _show_changes();
+    if (auto* setup = qobject_cast<pages::DevicesPage*>(page(QStringLiteral("My setup"))))
+        setup->snapshots_changed();
     if (!saving.no_snapshot.isEmpty())
-        say(QStringLiteral("Saved. The snapshot could not be taken: %1").arg(saving.no_snapshot),
-            WARN);
+        say(tr("Saved. The snapshot could not be taken: %1").arg(saving.no_snapshot), WARN);
     if (!restart) {
         if (saving.no_snapshot.isEmpty())
-            say(QStringLiteral("Saved. A device change needs a restart to bind."), GOOD);
+            say(tr("Saved. A device change needs a restart to bind."), GOOD);
         if (then)
             then();
         return;
     }
     if (saving.no_snapshot.isEmpty())
-        say(QStringLiteral("Saved. Restarting…"), GOOD);
+        say(tr("Saved. Restarting…"), GOOD);
     if (then)
         then();
     _follow->restart_asked();
@@ -709,10 +712,10 @@ void App::changed(const QString& what) {
 
 QString App::_save_blocked() const {
     if (!_identity || !_link.is_open())
-        return QStringLiteral("Connect a board first");
+        return tr("Connect a board first");
     for (const auto* p : _pages)
         if (p->holds_port())
-            return QStringLiteral("Close the console session first");
+            return tr("Close the console session first");
     return {};
 }
 
@@ -725,8 +728,7 @@ void App::_show_changes() {
     _save_btn->setEnabled(blocked.isEmpty());
     _restart_btn->setEnabled(blocked.isEmpty());
     const QString restart_tip =
-        blocked.isEmpty() ? QStringLiteral("Save, then restart the board so new parts bind")
-                          : blocked;
+        blocked.isEmpty() ? tr("Save, then restart the board so new parts bind") : blocked;
     _restart_btn->setToolTip(restart_tip);
     _restart_btn->setAccessibleDescription(restart_tip);
     if (!blocked.isEmpty()) {
@@ -734,20 +736,21 @@ void App::_show_changes() {
         _save_btn->setAccessibleDescription(blocked);
         return;
     }
-    QString tip = QStringLiteral("Write the whole configuration to the board (Ctrl+S)");
+    QString tip = tr("Write the whole configuration to the board (Ctrl+S)");
     if (unsaved) {
         constexpr int SHOWN = 12;
         QStringList lines;
         for (auto it = _changes.crbegin(); it != _changes.crend() && lines.size() < SHOWN; ++it)
             lines.append(QStringLiteral("• ") + *it);
         if (_changes.size() > SHOWN)
-            lines.append(QStringLiteral("… and %1 more").arg(_changes.size() - SHOWN));
-        tip += QStringLiteral("\n\nNot saved yet, newest first:\n") + lines.join(QLatin1Char('\n'));
+            lines.append(tr("… and %1 more").arg(_changes.size() - SHOWN));
+        tip += QStringLiteral("\n\n") + tr("Not saved yet, newest first:") + QLatin1Char('\n') +
+               lines.join(QLatin1Char('\n'));
     }
     _save_btn->setToolTip(tip);
     _save_btn->setAccessibleDescription(
-        unsaved ? QStringLiteral("%1 changes not saved yet").arg(_changes.size())
-                : QStringLiteral("Nothing unsaved"));
+        unsaved ? tr("%n changes not saved yet", nullptr, int(_changes.size()))
+                : tr("Nothing unsaved"));
 }
 
 bool App::settle_unsaved(std::function<void()> go_on) {
@@ -755,10 +758,9 @@ bool App::settle_unsaved(std::function<void()> go_on) {
         return true;
     const quint64 gen = _generation;
     const int answer = _dialogs->choose(
-        this, QStringLiteral("Unsaved changes"),
-        QStringLiteral("The board has changes that are not saved yet. Save them to the board "
-                       "first?"),
-        {QStringLiteral("Save"), QStringLiteral("Don't save"), QStringLiteral("Cancel")});
+        this, tr("Unsaved changes"),
+        tr("The board has changes that are not saved yet. Save them to the board first?"),
+        {tr("Save"), tr("Don't save"), tr("Cancel")});
     // The box runs a nested event loop: a board gone meanwhile has nothing
     // left to save, and a Cancel still means stay.
     if (gen != _generation)

@@ -46,7 +46,10 @@ class RailItem;
 class WhyDialog;
 
 // What the gate, Help, the failed connect's box and message offer: the connection checks.
-inline const QString WHY = QStringLiteral("Why can't I connect?");
+// `WHY` is the English, as tests compare it; `why_text()` says it in the window's language.
+inline constexpr const char* WHY_EN = QT_TRANSLATE_NOOP("app::App", "Why can't I connect?");
+inline const QString WHY = QString::fromUtf8(WHY_EN);
+QString why_text();
 
 inline constexpr int IO_PERIOD_MS = 200;
 inline constexpr int RESTART_DISCONNECT_MS = 1500;

@@ -155,14 +155,14 @@ QWidget* App::_build_top_bar(QWidget* parent) {
 
     auto* lines = new QVBoxLayout();
     lines->setSpacing(0);
-    _ident_line = new QLabel(QStringLiteral("No board"), bar);
+    _ident_line = new QLabel(tr("No board"), bar);
     theme::set_role(_ident_line, "BarTitle");
     _ident_sub = new ElidedLabel(bar);
     _ident_sub->setObjectName(QStringLiteral("ident_sub"));
     theme::set_role(_ident_sub, "BarMuted");
-    _ident_sub->set_full(QStringLiteral("Choose a port and connect"));
+    _ident_sub->set_full(tr("Choose a port and connect"));
     // The serial number is what support asks for: it can be copied whole.
-    _copy_uid = new QAction(QStringLiteral("Copy the serial number"), _ident_sub);
+    _copy_uid = new QAction(tr("Copy the serial number"), _ident_sub);
     _copy_uid->setEnabled(false);
     connect(_copy_uid, &QAction::triggered, this, [this] {
         if (_identity)
@@ -180,7 +180,7 @@ QWidget* App::_build_top_bar(QWidget* parent) {
 
     _state_dot = new widgets::Dot(bar, MUTED);
     _state_dot->setObjectName(QStringLiteral("state_dot"));
-    _state_dot->setAccessibleDescription(QStringLiteral("Connection state"));
+    _state_dot->setAccessibleDescription(tr("Connection state"));
     ctrl->addWidget(_state_dot, 0, Qt::AlignVCenter);
     ctrl->addSpacing(10);
     _port_box = new ElidedCombo(bar);
@@ -188,31 +188,32 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     _port_box->setEditable(false);
     _port_box->setMinimumContentsLength(30);
     _port_box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    _port_box->setAccessibleName(QStringLiteral("Serial port"));
-    _port_box->setAccessibleDescription(QStringLiteral("The port the board is on"));
-    _port_box->setPlaceholderText(QStringLiteral("Choose a port"));
+    _port_box->setAccessibleName(tr("Serial port"));
+    _port_box->setAccessibleDescription(tr("The port the board is on"));
+    _port_box->setPlaceholderText(tr("Choose a port"));
+    // The system's names for its ports.
+    _port_box->setProperty("their_words", true);
     connect(_port_box, &QComboBox::activated, this, [this] {
         _port_picked = true;
         _port_chosen();
     });
     ctrl->addWidget(_port_box, 0, Qt::AlignVCenter);
     ctrl->addSpacing(8);
-    _rescan_btn = new QPushButton(QStringLiteral("Rescan"), bar);
+    _rescan_btn = new QPushButton(tr("Rescan"), bar);
     _rescan_btn->setObjectName(QStringLiteral("rescan"));
-    _rescan_btn->setToolTip(QStringLiteral("Look for serial ports again (F5)"));
-    _rescan_btn->setAccessibleName(QStringLiteral("Rescan"));
-    _rescan_btn->setAccessibleDescription(QStringLiteral("Looks for serial ports again (F5)"));
+    _rescan_btn->setToolTip(tr("Look for serial ports again (F5)"));
+    _rescan_btn->setAccessibleName(tr("Rescan"));
+    _rescan_btn->setAccessibleDescription(tr("Looks for serial ports again (F5)"));
     connect(_rescan_btn, &QPushButton::clicked, this, &App::refresh_ports);
     ctrl->addWidget(_rescan_btn, 0, Qt::AlignVCenter);
     ctrl->addSpacing(8);
-    _connect_btn = new QPushButton(QStringLiteral("Connect"), bar);
+    _connect_btn = new QPushButton(tr("Connect"), bar);
     _connect_btn->setObjectName(QStringLiteral("connect"));
     theme::set_role(_connect_btn, "Accent");
     connect(_connect_btn, &QPushButton::clicked, this, &App::toggle);
     _connect_btn->installEventFilter(new SingleClicks(_connect_btn));
     // As wide as its widest words, so turning into Cancel moves nothing beside it.
-    steady_width(_connect_btn, {QStringLiteral("Connect"), QStringLiteral("Disconnect"),
-                                QStringLiteral("Cancel")});
+    steady_width(_connect_btn, {tr("Connect"), tr("Disconnect"), tr("Cancel")});
     ctrl->addWidget(_connect_btn, 0, Qt::AlignVCenter);
     _set_connect_button(false);
     ctrl->addSpacing(8);
@@ -220,20 +221,20 @@ QWidget* App::_build_top_bar(QWidget* parent) {
     // Where a user in trouble looks first.
     _help_btn = new QToolButton(bar);
     _help_btn->setObjectName(QStringLiteral("help"));
-    _help_btn->setText(QStringLiteral("Help"));
-    _help_btn->setAccessibleName(QStringLiteral("Help"));
-    _help_btn->setToolTip(QStringLiteral("The support report and the message history (F1)"));
+    _help_btn->setText(tr("Help"));
+    _help_btn->setAccessibleName(tr("Help"));
+    _help_btn->setToolTip(tr("The support report and the message history (F1)"));
     _help_btn->setFocusPolicy(Qt::StrongFocus);
     _help_btn->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(_help_btn);
     menu->setObjectName(QStringLiteral("help_menu"));
-    auto* report = menu->addAction(QStringLiteral("Save a support report…"));
+    auto* report = menu->addAction(tr("Save a support report…"));
     report->setObjectName(QStringLiteral("help_report"));
     connect(report, &QAction::triggered, this, &App::save_support_report);
-    auto* checks = menu->addAction(WHY);
+    auto* checks = menu->addAction(why_text());
     checks->setObjectName(QStringLiteral("help_why"));
     connect(checks, &QAction::triggered, this, &App::why);
-    auto* history = menu->addAction(QStringLiteral("Message history"));
+    auto* history = menu->addAction(tr("Message history"));
     connect(history, &QAction::triggered, this, [this] { _toast->show_history(); });
     _help_btn->setMenu(menu);
     ctrl->addWidget(_help_btn, 0, Qt::AlignVCenter);
@@ -247,13 +248,13 @@ QWidget* App::_build_action_bar(QWidget* parent) {
     _toast = new widgets::Toast(bar);
     row->addWidget(_toast, 1);
     row->addSpacing(12);
-    _save_btn = new QPushButton(QStringLiteral("Save"), bar);
+    _save_btn = new QPushButton(tr("Save"), bar);
     _save_btn->setObjectName(QStringLiteral("save"));
-    _save_btn->setAccessibleName(QStringLiteral("Save"));
+    _save_btn->setAccessibleName(tr("Save"));
     connect(_save_btn, &QPushButton::clicked, this, [this] { save(false); });
     row->addWidget(_save_btn);
     row->addSpacing(8);
-    _restart_btn = new QPushButton(QStringLiteral("Save and restart"), bar);
+    _restart_btn = new QPushButton(tr("Save and restart"), bar);
     _restart_btn->setObjectName(QStringLiteral("save_restart"));
     connect(_restart_btn, &QPushButton::clicked, this, [this] { save(true); });
     row->addWidget(_restart_btn);
@@ -284,18 +285,18 @@ QWidget* App::_build_gate(QWidget* parent) {
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     col->addWidget(note);
     col->addSpacing(16);
-    auto* btn = new QPushButton(QStringLiteral("Connect"), card);
+    auto* btn = new QPushButton(tr("Connect"), card);
     btn->setObjectName(QStringLiteral("gate_connect"));
-    btn->setAccessibleDescription(QStringLiteral("Connects to the board on the chosen port"));
+    btn->setAccessibleDescription(tr("Connects to the board on the chosen port"));
     theme::set_role(btn, "Accent");
     connect(btn, &QPushButton::clicked, this, &App::toggle);
     btn->installEventFilter(new SingleClicks(btn));
     _gate_connect = btn;
-    auto* why = new QPushButton(WHY, card);
+    auto* why = new QPushButton(why_text(), card);
     _gate_why = why;
     why->setObjectName(QStringLiteral("gate_why"));
     why->setAccessibleDescription(
-        QStringLiteral("Checks the ports, the permissions, the board's answer and the settings"));
+        tr("Checks the ports, the permissions, the board's answer and the settings"));
     connect(why, &QPushButton::clicked, this, &App::why);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -318,7 +319,7 @@ void App::_add_page(pages::Page* page) {
     _by_title.insert(page->title(), page);
     _page_stack->addWidget(page);
     auto* rail = findChild<QFrame*>(QStringLiteral("rail"));
-    auto* item = new RailItem(page->title(), *_theme, rail);
+    auto* item = new RailItem(page->title(), page->label(), *_theme, rail);
     connect(item, &RailItem::clicked, this, &App::select);
     static_cast<QVBoxLayout*>(rail->layout())->addWidget(item);
     _rail_items.append(item);
@@ -370,8 +371,8 @@ void App::_build_shortcuts() {
         const QString title = item->title();
         const QKeySequence keys(Qt::CTRL | Qt::Key(Qt::Key_1 + i));
         const QString shown = keys.toString(QKeySequence::NativeText);
-        item->setToolTip(QStringLiteral("%1 (%2)").arg(title, shown));
-        item->setAccessibleDescription(QStringLiteral("Shows the %1 page (%2)").arg(title, shown));
+        item->setToolTip(tr("%1 (%2)").arg(item->label(), shown));
+        item->setAccessibleDescription(tr("Shows the %1 page (%2)").arg(item->label(), shown));
         auto* key = new QShortcut(keys, this);
         connect(key, &QShortcut::activated, this, [this, title] { select(title); });
     }

@@ -82,11 +82,9 @@ void PortFollow::connected() {
     if (!id || _app.message_kind() != theme::GOOD)
         return;
     if (why == Why::reconnect)
-        _app.say(QStringLiteral("Reconnected to %1 after its restart.").arg(id->text()),
-                 theme::GOOD);
+        _app.say(tr("Reconnected to %1 after its restart.").arg(id->text()), theme::GOOD);
     else if (why == Why::auto_connect)
-        _app.say(QStringLiteral("Connected to %1 — auto-connect is on.").arg(id->text()),
-                 theme::GOOD);
+        _app.say(tr("Connected to %1 — auto-connect is on.").arg(id->text()), theme::GOOD);
 }
 
 void PortFollow::connect_failed() {
@@ -113,7 +111,7 @@ void PortFollow::disconnected() {
     if (back.isEmpty())
         return;
     _restart_device = back;
-    _app.say(QStringLiteral("Waiting for the board to come back from its restart…"));
+    _app.say(tr("Waiting for the board to come back from its restart…"));
     _deadline->start();
     // A board that restarts quickly may be back already.
     QTimer::singleShot(0, this, &PortFollow::_look);
@@ -191,8 +189,8 @@ void PortFollow::_give_up() {
     if (!waiting() || _app.link().is_open())
         return;
     _end_wait();
-    _app.say(QStringLiteral("The board did not come back within %1 s of its restart — plug it in "
-                            "and press Connect.")
+    _app.say(tr("The board did not come back within %1 s of its restart — plug it in and press "
+                "Connect.")
                  .arg(RECONNECT_WAIT_S),
              theme::WARN);
 }

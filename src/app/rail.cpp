@@ -9,26 +9,27 @@
 
 namespace app {
 
-RailItem::RailItem(const QString& title, const theme::Theme& theme, QWidget* parent)
-    : QWidget(parent), _title(title), _theme(theme) {
+RailItem::RailItem(const QString& title, const QString& label, const theme::Theme& theme,
+                   QWidget* parent)
+    : QWidget(parent), _title(title), _label(label), _theme(theme) {
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setFont(_theme.FONT);
-    setAccessibleName(title);
+    setAccessibleName(label);
     // Reachable with Tab; Space or Enter selects, as a click does.
     setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize RailItem::sizeHint() const {
     const QFontMetrics fm(font());
-    return {dpi::px(3) + 15 * 2 + fm.horizontalAdvance(_title), fm.height() + 10 * 2};
+    return {dpi::px(3) + 15 * 2 + fm.horizontalAdvance(_label), fm.height() + 10 * 2};
 }
 
 void RailItem::set_mark(const QString& mark) {
     if (mark == _mark)
         return;
     _mark = mark;
-    setAccessibleName(mark.isEmpty() ? _title : QStringLiteral("%1 (%2)").arg(_title, mark));
+    setAccessibleName(mark.isEmpty() ? _label : QStringLiteral("%1 (%2)").arg(_label, mark));
     update();
 }
 
@@ -45,7 +46,7 @@ void RailItem::paintEvent(QPaintEvent*) {
     p.setPen(_theme.colour(bright ? "text" : "muted"));
     p.setFont(font());
     p.drawText(rect().adjusted(dpi::px(3) + 15, 0, -15, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               _title);
+               _label);
     if (!_mark.isEmpty()) {
         // Under the title, small, so the rail keeps its width.
         QFont small = font();

@@ -1,5 +1,6 @@
 // One row of the navigation rail: a mark at the left edge and the page's
-// title; the whole row is the click target.
+// name; the whole row is the click target. It shows the page's label and
+// reports its title, the name the window looks pages up by.
 #pragma once
 
 #include <QWidget>
@@ -13,8 +14,10 @@ namespace app {
 class RailItem : public QWidget {
     Q_OBJECT
 public:
-    RailItem(const QString& title, const theme::Theme& theme, QWidget* parent = nullptr);
+    RailItem(const QString& title, const QString& label, const theme::Theme& theme,
+             QWidget* parent = nullptr);
     QString title() const { return _title; }
+    QString label() const { return _label; }
     void set_selected(bool on);
     bool selected() const { return _selected; }
     // Drawn after the title in the warning colour; empty: none.
@@ -33,6 +36,7 @@ protected:
 
 private:
     QString _title;
+    QString _label;
     const theme::Theme& _theme;
     QString _mark;
     bool _selected = false;

@@ -1,5 +1,6 @@
 #include "why_dialog.h"
 
+#include "app.h"
 #include "dpi.h"
 #include "page.h"
 #include "theme.h"
@@ -36,7 +37,7 @@ const char* role_of(doctor::Level level) {
 
 WhyDialog::WhyDialog(pages::Host& host, QWidget* parent) : QDialog(parent), _host(host) {
     setObjectName(QStringLiteral("why"));
-    setWindowTitle(QStringLiteral("Why can't I connect?"));
+    setWindowTitle(why_text());
     auto* col = new QVBoxLayout(this);
     _state = new QLabel(this);
     _state->setObjectName(QStringLiteral("why_state"));
@@ -50,7 +51,7 @@ WhyDialog::WhyDialog(pages::Host& host, QWidget* parent) : QDialog(parent), _hos
     scroll->setFrameShape(QFrame::NoFrame);
     _rows = new QWidget(scroll);
     theme::set_role(_rows, "Panel");
-    _rows->setAccessibleName(QStringLiteral("Connection checks"));
+    _rows->setAccessibleName(tr("Connection checks"));
     _rows_col = new QVBoxLayout(_rows);
     _rows_col->setContentsMargins(dpi::pad(14), dpi::pad(12), dpi::pad(14), dpi::pad(12));
     _rows_col->addStretch(1);
@@ -58,17 +59,16 @@ WhyDialog::WhyDialog(pages::Host& host, QWidget* parent) : QDialog(parent), _hos
     scroll->setWidget(_rows);
     col->addWidget(scroll, 1);
     auto* row = new QHBoxLayout;
-    _again = new QPushButton(QStringLiteral("Check again"), this);
+    _again = new QPushButton(tr("Check again"), this);
     _again->setObjectName(QStringLiteral("why_again"));
     // Never disabled, so the keyboard stays on it: pressed during a run, it starts again.
     connect(_again, &QPushButton::clicked, this, &WhyDialog::run);
-    _copy = new QPushButton(QStringLiteral("Copy"), this);
+    _copy = new QPushButton(tr("Copy"), this);
     _copy->setObjectName(QStringLiteral("why_copy"));
-    _copy->setAccessibleDescription(
-        QStringLiteral("Copies the checks as text, for a message to support"));
+    _copy->setAccessibleDescription(tr("Copies the checks as text, for a message to support"));
     connect(_copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(doctor::text(_findings)); });
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(tr("Close"), this);
     close->setObjectName(QStringLiteral("why_close"));
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     row->addWidget(_again);
@@ -131,7 +131,7 @@ void WhyDialog::run() {
     _clear();
     _running = true;
     _copy->setEnabled(false);
-    _state->setText(QStringLiteral("Checking…"));
+    _state->setText(tr("Checking…"));
     doctor::Options options = _host.doctor_options();
     options.cancelled = _cancel.get();
     auto* worker = &_host.worker();
@@ -155,8 +155,7 @@ void WhyDialog::run() {
             if (!self || self->_run != run || !self->_running)
                 return;
             self->_done({});
-            self->_state->setText(
-                QStringLiteral("The checks stopped: %1").arg(QString::fromUtf8(e.what())));
+            self->_state->setText(tr("The checks stopped: %1").arg(QString::fromUtf8(e.what())));
         });
 }
 
@@ -194,10 +193,10 @@ void WhyDialog::_done(const doctor::Findings& found) {
     _running = false;
     _copy->setEnabled(true);
     _state->setText(
-        found.usable
-            ? QStringLiteral("A board can be used.")
-            : QStringLiteral("No board can be used yet: do what the first \u201cfail\u201d "
-                             "line says, then press Check again."));
+        found.usable ? tr("A board can be used.")
+                     : tr("No board can be used yet: do what the first “%1” line says, then press "
+                          "Check again.")
+                           .arg(doctor::level_word(doctor::Level::Fail)));
 }
 
 } // namespace app

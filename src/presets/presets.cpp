@@ -52,8 +52,9 @@ int read_int(const Json& obj, const char* key, int def) {
         return def;
     const Json& v = *it;
     auto too_big = [&] {
-        return FormatError(QStringLiteral("\"%1\" holds %2, which is too large a number")
-                               .arg(QString::fromLatin1(key), text_of(v.dump())));
+        return FormatError(
+            QCoreApplication::translate("presets", "\"%1\" holds %2, which is too large a number")
+                .arg(QString::fromLatin1(key), text_of(v.dump())));
     };
     if (v.is_number_integer()) {
         if (v.is_number_unsigned()) {
@@ -77,7 +78,8 @@ int read_int(const Json& obj, const char* key, int def) {
         const QString s = text_of(v.get<std::string>());
         const auto n = ctl::read_int(s);
         if (!n)
-            throw FormatError(QStringLiteral("\"%1\" holds \"%2\", which is not a whole number")
+            throw FormatError(QCoreApplication::translate(
+                                  "presets", "\"%1\" holds \"%2\", which is not a whole number")
                                   .arg(QString::fromLatin1(key), s));
         if (*n < INT_MIN || *n > INT_MAX)
             throw too_big();
@@ -123,9 +125,14 @@ QString parse_account(const char* what) {
 
 } // namespace
 
+QString translated(const char* english) {
+    return QCoreApplication::translate("presets", english);
+}
+
 QString newer_format(unsigned long long version) {
-    return QStringLiteral("made by a newer version of this app (format %1); update VOREN Link to "
-                          "open it")
+    return QCoreApplication::translate("presets",
+                                       "made by a newer version of this app (format %1); update "
+                                       "VOREN Link to open it")
         .arg(version);
 }
 
@@ -249,7 +256,7 @@ Preset Preset::from_json(const Json& j) {
         throw FormatError();
     const auto marker = j.find("voren_preset");
     if (marker == j.end() || !marker->is_number_integer())
-        throw FormatError(NOT_A_PRESET);
+        throw FormatError(translated(NOT_A_PRESET_EN));
     if (marker->is_number_unsigned()) {
         const auto v = marker->get<std::uint64_t>();
         if (v > std::uint64_t(FORMAT))
@@ -258,10 +265,10 @@ Preset Preset::from_json(const Json& j) {
     // Anything up to FORMAT, zero and below included, reads as this format.
     const auto parts = j.find("parts");
     if (parts == j.end() || !parts->is_array())
-        throw FormatError(NO_PARTS);
+        throw FormatError(translated(NO_PARTS_EN));
 
     Preset p;
-    p.name = read_text(j, "name", QStringLiteral("Untitled"));
+    p.name = read_text(j, "name", QCoreApplication::translate("presets", "Untitled"));
     p.sku = read_text(j, "sku", {});
     p.note = read_text(j, "note", {});
     p.parts = read_list<Part>(j, "parts");
@@ -297,10 +304,11 @@ Preset load(const QString& path) {
     // judged before anything is read, and no more than the limit is ever read.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        throw FormatError(QStringLiteral("not a preset: %1 is not a regular file")
-                              .arg(QDir::toNativeSeparators(path)));
+        throw FormatError(
+            QCoreApplication::translate("presets", "not a preset: %1 is not a regular file")
+                .arg(QDir::toNativeSeparators(path)));
     if (info.size() > FILE_MAX)
-        throw FormatError(TOO_LARGE);
+        throw FormatError(translated(TOO_LARGE_EN));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw IoError(system_error(f.errorString(), path));
@@ -308,18 +316,19 @@ Preset load(const QString& path) {
     if (f.error() != QFileDevice::NoError)
         throw IoError(system_error(f.errorString(), path));
     if (bytes.size() > FILE_MAX) // it grew after it was measured
-        throw FormatError(TOO_LARGE);
+        throw FormatError(translated(TOO_LARGE_EN));
 
     // The JSON reader would quietly step over a byte-order mark; the format
     // has none, so a file that starts with one is not this format's JSON.
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        throw FormatError(QStringLiteral(
+        throw FormatError(QCoreApplication::translate(
+            "presets",
             "not valid JSON: the file starts with a byte-order mark (line 1, column 1)"));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     Q_UNUSED(text)
     if (decoder.hasError())
-        throw FormatError(QStringLiteral("the file is not UTF-8 text"));
+        throw FormatError(QCoreApplication::translate("presets", "the file is not UTF-8 text"));
 
     Json j;
     try {
@@ -327,7 +336,8 @@ Preset load(const QString& path) {
     } catch (const Json::exception& e) {
         // Not only parse errors: a number too large for a double is the
         // library's out_of_range, and is just as much not a preset.
-        throw FormatError(QStringLiteral("not valid JSON: ") + parse_account(e.what()));
+        throw FormatError(QCoreApplication::translate("presets", "not valid JSON: %1")
+                              .arg(parse_account(e.what())));
     }
     // A snapshot file carries its board's rig as a preset under "rig": the one an update kept
     // loads and applies like any preset file.
@@ -467,17 +477,28 @@ QList<Step> plan(const Preset& preset, const QList<ctl::Device>& known) {
                                 ? part.cls_ + QLatin1Char(' ') + QString::number(part.device)
                                 : part.name;
         if (!classes.contains(part.cls_)) {
-            steps.append({who, {}, {}, {}, QStringLiteral("this firmware has no ") + part.cls_});
+            steps.append(
+                {who,
+                 {},
+                 {},
+                 {},
+                 QCoreApplication::translate("presets", "this firmware has no %1").arg(part.cls_)});
             continue;
         }
         const ctl::Device* dev = find(part.cls_, part.device);
         if (!dev) {
-            steps.append({who, {}, {}, {}, QStringLiteral("not in this firmware's list of parts")});
+            steps.append(
+                {who,
+                 {},
+                 {},
+                 {},
+                 QCoreApplication::translate("presets", "not in this firmware's list of parts")});
             continue;
         }
         Step st{dev->name, ctl::verb::DEV_PICK, {part.cls_, part.device}, {}, {}};
         if (!part.name.isEmpty() && part.name != dev->name)
-            st.rename = part.name + QStringLiteral(" is now ") + dev->name;
+            st.rename =
+                QCoreApplication::translate("presets", "%1 is now %2").arg(part.name, dev->name);
         if (!part.bus.isEmpty())
             st.args.append(part.bus);
         steps.append(st);
@@ -485,25 +506,29 @@ QList<Step> plan(const Preset& preset, const QList<ctl::Device>& known) {
     // Groups before outputs: the board judges an on-time against the frame in
     // force, so the frame has to be back first.
     for (const SignalGroup& g : preset.groups)
-        steps.append({QStringLiteral("signal group %1").arg(g.index + 1),
+        steps.append({QCoreApplication::translate("presets", "signal group %1").arg(g.index + 1),
                       ctl::verb::SERVO_GROUP,
                       {g.index, g.mode, g.period_us},
                       {},
                       {}});
     for (const Signal& s : preset.signals)
-        steps.append({QStringLiteral("signal out %1").arg(s.channel + 1),
+        steps.append({QCoreApplication::translate("presets", "signal out %1").arg(s.channel + 1),
                       ctl::verb::SERVO_SET,
                       {s.channel, s.source, s.in_min, s.in_max, s.us_min, s.us_max},
                       {},
                       {}});
     for (const Axis& a : preset.axes)
-        steps.append({QStringLiteral("analog in %1").arg(a.channel + 1),
+        steps.append({QCoreApplication::translate("presets", "analog in %1").arg(a.channel + 1),
                       ctl::verb::AXIS_SET,
                       {a.channel, a.shape, a.min_mv, a.mid_mv, a.max_mv, a.dead_mv},
                       {},
                       {}});
     if (preset.leds >= 0)
-        steps.append({QStringLiteral("shift light"), ctl::verb::LED_SET, {preset.leds}, {}, {}});
+        steps.append({QCoreApplication::translate("presets", "shift light"),
+                      ctl::verb::LED_SET,
+                      {preset.leds},
+                      {},
+                      {}});
     return steps;
 }
 
@@ -544,7 +569,7 @@ Applied apply(const Preset& preset, const Board& board, const QList<ctl::Device>
 ctl::Reply demand(const Board& board, const QString& verb) {
     ctl::Reply r = board(verb, {});
     if (!r.ok)
-        throw std::runtime_error(QStringLiteral("the board refused %1: %2")
+        throw std::runtime_error(QCoreApplication::translate("presets", "the board refused %1: %2")
                                      .arg(verb, r.error().value_or(QStringLiteral("?")))
                                      .toStdString());
     return r;
@@ -562,25 +587,30 @@ Preset capture(const Board& board, const QString& name) {
 QString contents_said(const Preset& preset) {
     const qsizetype parts = preset.parts.size();
     const qsizetype extra = preset.axes.size() + preset.signals.size() + (preset.leds > 0 ? 1 : 0);
-    QString what = QStringLiteral("%1 %2").arg(parts).arg(parts == 1 ? QStringLiteral("part")
-                                                                     : QStringLiteral("parts"));
     if (extra > 0)
-        what += QStringLiteral(" and %1 on the connector").arg(extra);
-    return what;
+        return (parts == 1
+                    ? QCoreApplication::translate("presets", "%1 part and %2 on the connector")
+                    : QCoreApplication::translate("presets", "%1 parts and %2 on the connector"))
+            .arg(parts)
+            .arg(extra);
+    return (parts == 1 ? QCoreApplication::translate("presets", "%1 part")
+                       : QCoreApplication::translate("presets", "%1 parts"))
+        .arg(parts);
 }
 
 QString Applied::all_set(const QString& label) const {
     const qsizetype n = done.size();
-    return QStringLiteral("%1: %2 %3 set.  Save, then restart the board.")
-        .arg(label)
-        .arg(n)
-        .arg(n == 1 ? QStringLiteral("part") : QStringLiteral("parts"));
+    return (n == 1 ? QCoreApplication::translate("presets",
+                                                 "%1: %2 part set.  Save, then restart the board.")
+                   : QCoreApplication::translate(
+                         "presets", "%1: %2 parts set.  Save, then restart the board."))
+        .arg(label, QString::number(n));
 }
 
 QString Applied::why() const {
     QStringList parts = failed;
     if (!stopped.isEmpty())
-        parts.append(QStringLiteral("stopped at %1; %2 of %3 items set")
+        parts.append(QCoreApplication::translate("presets", "stopped at %1; %2 of %3 items set")
                          .arg(stopped)
                          .arg(done.size())
                          .arg(done.size() + failed.size() + unsent.size() + 1));

@@ -55,12 +55,20 @@ private:
 // The largest preset file read, in bytes: a few hundred is usual, so anything near this is
 // the wrong file.
 inline constexpr qint64 FILE_MAX = 1024 * 1024;
-inline const QString TOO_LARGE =
-    QStringLiteral("the file is over 1024 KB, far too large to be a preset");
 
-// The three refusals a reader of preset files shows word for word.
-inline const QString NOT_A_PRESET = QStringLiteral("not a VOREN preset file");
-inline const QString NO_PARTS = QStringLiteral("the file lists no parts");
+// The three refusals a reader of preset files shows word for word. Each is
+// kept in English, as tests compare it; what is thrown is `translated(…_EN)`,
+// in the window's language.
+inline constexpr const char* TOO_LARGE_EN =
+    QT_TRANSLATE_NOOP("presets", "the file is over 1024 KB, far too large to be a preset");
+inline constexpr const char* NOT_A_PRESET_EN =
+    QT_TRANSLATE_NOOP("presets", "not a VOREN preset file");
+inline constexpr const char* NO_PARTS_EN = QT_TRANSLATE_NOOP("presets", "the file lists no parts");
+inline const QString TOO_LARGE = QString::fromUtf8(TOO_LARGE_EN);
+inline const QString NOT_A_PRESET = QString::fromUtf8(NOT_A_PRESET_EN);
+inline const QString NO_PARTS = QString::fromUtf8(NO_PARTS_EN);
+// A text marked with QT_TRANSLATE_NOOP("presets", …), in the window's language.
+QString translated(const char* english);
 // "{version}" stands for the file's format number.
 QString newer_format(unsigned long long version);
 

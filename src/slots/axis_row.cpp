@@ -5,6 +5,7 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -30,14 +31,16 @@ bool uncalibrated(const ctl::Axis& a) {
 QString reading(const ctl::Axis& a) {
     // Halves go to the even neighbour, the default rounding mode.
     const auto pct = static_cast<long long>(std::nearbyint(ctl::along(a)));
-    QString s = QString::number(a.now_mv) + QStringLiteral(" mV  ·  ") +
-                QStringLiteral("%1").arg(pct, 3) + QStringLiteral("%      travel ") +
-                QString::number(a.min_mv) + QStringLiteral("…") + QString::number(a.max_mv) +
-                QStringLiteral(" mV");
+    QString s = QCoreApplication::translate("slots", "%1 mV  ·  %2%      travel %3…%4 mV")
+                    .arg(QString::number(a.now_mv), QStringLiteral("%1").arg(pct, 3),
+                         QString::number(a.min_mv), QString::number(a.max_mv));
     if (a.shape == STICK)
-        s += QStringLiteral("   centre ") + QString::number(a.mid_mv) + QStringLiteral(" mV");
+        s += QStringLiteral("   ") +
+             QCoreApplication::translate("slots", "centre %1 mV").arg(a.mid_mv);
     if (uncalibrated(a))
-        s += QStringLiteral("      — not calibrated yet, this is the nominal 0…5 V");
+        s +=
+            QStringLiteral("      ") +
+            QCoreApplication::translate("slots", "— not calibrated yet, this is the nominal 0…5 V");
     return s;
 }
 
@@ -86,21 +89,25 @@ void AxisBar::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------- row
 
 AxisRow::AxisRow(QWidget* parent, Owner& owner, const ctl::Axis& axis, int min_span)
-    : SlotRow(parent, owner, QStringLiteral("Analog in %1").arg(axis.channel + 1),
-              QStringLiteral("Everything here is millivolts at the CONNECTOR — what a meter on the "
-                             "pin reads. These pins are for the 5 V this connector hands out: the "
-                             "divider behind them halves the voltage, it does not protect the "
-                             "board, and 12 V on one of them damages it.")),
+    : SlotRow(parent, owner,
+              QCoreApplication::translate("slots", "Analog in %1").arg(axis.channel + 1),
+              QCoreApplication::translate(
+                  "slots", "Everything here is millivolts at the CONNECTOR — what a meter on the "
+                           "pin reads. These pins are for the 5 V this connector hands out: the "
+                           "divider behind them halves the voltage, it does not protect the "
+                           "board, and 12 V on one of them damages it.")),
       _axis(axis), _min_span(min_span) {
     _shape = place_choice(
-        {{QStringLiteral("Pedal"), PEDAL,
-          QStringLiteral("Rest is one end and the travel climbs from it — a throttle, a brake, a "
-                         "handbrake lever.")},
-         {QStringLiteral("Stick"), STICK,
-          QStringLiteral("Rest is the MIDDLE: centre reads as centre, one way is negative and the "
-                         "other positive, so your game sees the whole axis rather than half of "
-                         "it. Each side is scaled on its own, so a centre that is not quite "
-                         "halfway still reaches both ends.")}},
+        {{QCoreApplication::translate("slots", "Pedal"), PEDAL,
+          QCoreApplication::translate(
+              "slots", "Rest is one end and the travel climbs from it — a throttle, a brake, a "
+                       "handbrake lever.")},
+         {QCoreApplication::translate("slots", "Stick"), STICK,
+          QCoreApplication::translate(
+              "slots", "Rest is the MIDDLE: centre reads as centre, one way is negative and the "
+                       "other positive, so your game sees the whole axis rather than half of "
+                       "it. Each side is scaled on its own, so a centre that is not quite "
+                       "halfway still reaches both ends.")}},
         [this](const QString& v) { _shape_picked(v); });
     _shape->set(axis.shape);
 
@@ -112,9 +119,9 @@ AxisRow::AxisRow(QWidget* parent, Owner& owner, const ctl::Axis& axis, int min_s
 
     auto* takes = new QHBoxLayout();
     takes->setSpacing(dpi::pad(8));
-    _min = new QPushButton(QStringLiteral("Set min"), body());
-    _centre = new QPushButton(QStringLiteral("Set centre"), body());
-    _max = new QPushButton(QStringLiteral("Set max"), body());
+    _min = new QPushButton(QCoreApplication::translate("slots", "Set min"), body());
+    _centre = new QPushButton(QCoreApplication::translate("slots", "Set centre"), body());
+    _max = new QPushButton(QCoreApplication::translate("slots", "Set max"), body());
     for (auto* b : {_min, _centre, _max})
         takes->addWidget(b);
     takes->addStretch(1);
@@ -124,11 +131,12 @@ AxisRow::AxisRow(QWidget* parent, Owner& owner, const ctl::Axis& axis, int min_s
     connect(_max, &QPushButton::clicked, this, [this] { _take(QStringLiteral("max")); });
 
     place(widgets::hint(body(),
-                        QStringLiteral("Hold it where you want each end and press. The reading "
-                                       "above follows the control as you move it. Min is the "
-                                       "resting end — if the voltage falls as you press, take it "
-                                       "at rest anyway and the travel runs that way. Nothing "
-                                       "needs rewiring.")),
+                        QCoreApplication::translate(
+                            "slots", "Hold it where you want each end and press. The reading "
+                                     "above follows the control as you move it. Min is the "
+                                     "resting end — if the voltage falls as you press, take it "
+                                     "at rest anyway and the travel runs that way. Nothing "
+                                     "needs rewiring.")),
           8);
 
     // The deadband line and its hint come and go together, gap included.
@@ -138,22 +146,23 @@ AxisRow::AxisRow(QWidget* parent, Owner& owner, const ctl::Axis& axis, int min_s
     dead_col->setSpacing(0);
     auto* line = new QHBoxLayout();
     line->setSpacing(dpi::pad(8));
-    line->addWidget(label(_dead_box, "Caption", QStringLiteral("DEADBAND")));
+    line->addWidget(label(_dead_box, "Caption", QCoreApplication::translate("slots", "DEADBAND")));
     _dead = new NumberBox(_dead_box, 0, 2000, 10, 7, axis.dead_mv);
-    _dead->setAccessibleName(QStringLiteral("Deadband"));
+    _dead->setAccessibleName(QCoreApplication::translate("slots", "Deadband"));
     line->addWidget(_dead);
     line->addWidget(label(_dead_box, "PanelMuted", QStringLiteral("mV")));
-    _dead_apply = new QPushButton(QStringLiteral("Apply"), _dead_box);
+    _dead_apply = new QPushButton(QCoreApplication::translate("slots", "Apply"), _dead_box);
     line->addWidget(_dead_apply);
     line->addStretch(1);
     dead_col->addLayout(line);
     dead_col->addSpacing(dpi::pad(6));
     dead_col->addWidget(widgets::hint(
         _dead_box,
-        QStringLiteral("A stick at rest is not a point — it is a few millivolts wide and it "
-                       "wanders. This says how much of that still counts as centre. Zero is off. "
-                       "What is left of each side is stretched back over its half, so the stops "
-                       "are still the stops.")));
+        QCoreApplication::translate(
+            "slots", "A stick at rest is not a point — it is a few millivolts wide and it "
+                     "wanders. This says how much of that still counts as centre. Zero is off. "
+                     "What is left of each side is stretched back over its half, so the stops "
+                     "are still the stops.")));
     place(_dead_box, 0);
     connect(_dead_apply, &QPushButton::clicked, this, [this] { _apply_deadband(); });
 
@@ -182,40 +191,51 @@ void AxisRow::refresh(const ctl::Axis& axis) {
 
 void AxisRow::_shape_picked(const QString& shape) {
     // The highlight follows the reload, not the press.
-    owner().demand(ctl::verb::AXIS_SET, {_axis.channel, shape},
-                   owner().after(name() + QStringLiteral(" is a ") + shape + QLatin1Char('.')),
-                   owner().bad());
+    const QString done = (shape == STICK ? QCoreApplication::translate("slots", "%1 is a stick.")
+                                         : QCoreApplication::translate("slots", "%1 is a pedal."))
+                             .arg(name());
+    owner().demand(ctl::verb::AXIS_SET, {_axis.channel, shape}, owner().after(done), owner().bad());
 }
 
 void AxisRow::_take(const QString& end) {
+    const QString done =
+        end == QLatin1String("min")
+            ? QCoreApplication::translate("slots", "%1: min taken. Save to keep it.")
+        : end == QLatin1String("centre")
+            ? QCoreApplication::translate("slots", "%1: centre taken. Save to keep it.")
+            : QCoreApplication::translate("slots", "%1: max taken. Save to keep it.");
     owner().demand(
-        ctl::verb::AXIS_TAKE, {_axis.channel, end},
-        owner().after(name() + QStringLiteral(": ") + end +
-                      QStringLiteral(" taken. Save to keep it.")),
-        owner().explain(QStringLiteral("That would not leave a usable travel — the ends must be at "
-                                       "least %1 mV apart, either way round, and a centre must sit "
-                                       "between them. Nothing changed.")
+        ctl::verb::AXIS_TAKE, {_axis.channel, end}, owner().after(done.arg(name())),
+        owner().explain(QCoreApplication::translate(
+                            "slots", "That would not leave a usable travel — the ends must be at "
+                                     "least %1 mV apart, either way round, and a centre must sit "
+                                     "between them. Nothing changed.")
                             .arg(_min_span)));
 }
 
 void AxisRow::_apply_deadband() {
     const auto mv = _dead->number();
     if (!mv) {
-        owner().say(QStringLiteral("A deadband is a number of millivolts."), QStringLiteral("bad"));
+        owner().say(QCoreApplication::translate("slots", "A deadband is a number of millivolts."),
+                    QStringLiteral("bad"));
         return;
     }
-    const QString done = *mv == 0 ? name() + QStringLiteral(": deadband off.")
-                                  : name() + QStringLiteral(": deadband %1 mV.").arg(*mv);
+    const QString done = *mv == 0
+                             ? QCoreApplication::translate("slots", "%1: deadband off.").arg(name())
+                             : QCoreApplication::translate("slots", "%1: deadband %2 mV.")
+                                   .arg(name(), QString::number(*mv));
     owner().demand(ctl::verb::AXIS_SET,
                    {_axis.channel, _axis.shape, _axis.min_mv, _axis.mid_mv, _axis.max_mv, *mv},
                    owner().after(done),
-                   owner().explain(QStringLiteral("That is as wide as one side of the travel — the "
-                                                  "stick would never reach that stop. Try less.")));
+                   owner().explain(QCoreApplication::translate(
+                       "slots", "That is as wide as one side of the travel — the "
+                                "stick would never reach that stop. Try less.")));
 }
 
 void AxisRow::remove() {
     owner().demand(ctl::verb::AXIS_SET, {_axis.channel, QStringLiteral("off")},
-                   owner().after(name() + QStringLiteral(" removed.")), owner().bad());
+                   owner().after(QCoreApplication::translate("slots", "%1 removed.").arg(name())),
+                   owner().bad());
 }
 
 } // namespace slots

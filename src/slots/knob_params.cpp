@@ -6,6 +6,7 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -22,23 +23,24 @@ KnobParams::KnobParams(QWidget* parent, Owner& owner, int speed, int deadband)
 
     auto* line = new QHBoxLayout();
     line->setSpacing(dpi::pad(8));
-    line->addWidget(label(this, "Caption", QStringLiteral("POINTER SPEED")));
+    line->addWidget(label(this, "Caption", QCoreApplication::translate("slots", "POINTER SPEED")));
     _speed = new NumberBox(this, 1, 64, 1, 6, speed);
-    _speed->setAccessibleName(QStringLiteral("Pointer speed"));
+    _speed->setAccessibleName(QCoreApplication::translate("slots", "Pointer speed"));
     line->addWidget(_speed);
     line->addSpacing(dpi::pad(12));
-    line->addWidget(label(this, "Caption", QStringLiteral("DEADBAND")));
+    line->addWidget(label(this, "Caption", QCoreApplication::translate("slots", "DEADBAND")));
     _dead = new NumberBox(this, 0, 32, 1, 6, deadband);
-    _dead->setAccessibleName(QStringLiteral("Deadband"));
+    _dead->setAccessibleName(QCoreApplication::translate("slots", "Deadband"));
     line->addWidget(_dead);
-    _apply = new QPushButton(QStringLiteral("Apply"), this);
+    _apply = new QPushButton(QCoreApplication::translate("slots", "Apply"), this);
     line->addWidget(_apply);
     line->addStretch(1);
     col->addLayout(line);
     col->addSpacing(dpi::pad(6));
-    col->addWidget(widgets::hint(this, QStringLiteral("How fast the touch pad moves the cursor, "
-                                                      "and how far a still finger may wander "
-                                                      "before it counts as movement.")));
+    col->addWidget(widgets::hint(
+        this, QCoreApplication::translate("slots", "How fast the touch pad moves the cursor, "
+                                                   "and how far a still finger may wander "
+                                                   "before it counts as movement.")));
     connect(_apply, &QPushButton::clicked, this, [this] { _apply_params(); });
 }
 
@@ -46,7 +48,8 @@ void KnobParams::_apply_params() {
     const auto speed = _speed->number();
     const auto dead = _dead->number();
     if (!speed || !dead) {
-        _owner.say(QStringLiteral("Those are numbers."), QStringLiteral("bad"));
+        _owner.say(QCoreApplication::translate("slots", "Those are numbers."),
+                   QStringLiteral("bad"));
         return;
     }
     // Nothing about what is fitted changes, so nothing is loaded again.
@@ -54,8 +57,9 @@ void KnobParams::_apply_params() {
     _owner.demand(
         ctl::verb::KNOB_SET, {QString(), *speed, *dead},
         [o] {
-            o->changed(QStringLiteral("Pointer set."));
-            o->say(QStringLiteral("Pointer set. Save to keep it."), QStringLiteral("good"));
+            o->changed(QCoreApplication::translate("slots", "Pointer set."));
+            o->say(QCoreApplication::translate("slots", "Pointer set. Save to keep it."),
+                   QStringLiteral("good"));
         },
         _owner.bad());
 }

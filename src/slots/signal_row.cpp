@@ -6,6 +6,7 @@
 #include "widgets.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,17 +38,21 @@ int frame_for(const QString& mode, int period_us) {
 
 SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
                      const ctl::Group& group, const QList<ctl::Source>& sources)
-    : SlotRow(parent, owner, QStringLiteral("Signal out %1").arg(servo.channel + 1),
-              QStringLiteral("What this pin follows, and the two readings it sweeps between.")),
+    : SlotRow(parent, owner,
+              QCoreApplication::translate("slots", "Signal out %1").arg(servo.channel + 1),
+              QCoreApplication::translate(
+                  "slots", "What this pin follows, and the two readings it sweeps between.")),
       _servo(servo), _group(group), _sources(sources) {
     _mode = place_choice(
-        {{QStringLiteral("Servo"), SERVO,
-          QStringLiteral("The pulse WIDTH is the signal, repeated every frame. What a hobby servo "
-                         "and most aftermarket gauge movements expect.")},
-         {QStringLiteral("PWM"), PWM,
-          QStringLiteral("The DUTY is the signal. Through an RC filter and an amplifier it comes "
-                         "out as a voltage or a current, which is what a movement out of a car "
-                         "wants.")}},
+        {{QCoreApplication::translate("slots", "Servo"), SERVO,
+          QCoreApplication::translate(
+              "slots", "The pulse WIDTH is the signal, repeated every frame. What a hobby servo "
+                       "and most aftermarket gauge movements expect.")},
+         {QCoreApplication::translate("slots", "PWM"), PWM,
+          QCoreApplication::translate(
+              "slots", "The DUTY is the signal. Through an RC filter and an amplifier it comes "
+                       "out as a voltage or a current, which is what a movement out of a car "
+                       "wants.")}},
         [this](const QString& v) { _mode_picked(v); });
 
     auto* form = new QGridLayout();
@@ -59,14 +64,16 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
         c->setContentsMargins(0, 0, 0, dpi::pad(2));
         form->addWidget(c, 0, col);
     };
-    caption(0, QStringLiteral("FOLLOWS"));
-    caption(1, QStringLiteral("FROM"));
-    caption(2, QStringLiteral("TO"));
-    caption(3, QStringLiteral("ON-TIME µs"));
-    caption(4, QStringLiteral("TO"));
+    caption(0, QCoreApplication::translate("slots", "FOLLOWS"));
+    caption(1, QCoreApplication::translate("slots", "FROM"));
+    caption(2, QCoreApplication::translate("slots", "TO"));
+    caption(3, QCoreApplication::translate("slots", "ON-TIME µs"));
+    caption(4, QCoreApplication::translate("slots", "TO"));
 
     _follows = new QComboBox(body());
-    _follows->setAccessibleName(QStringLiteral("Follows"));
+    _follows->setAccessibleName(QCoreApplication::translate("slots", "Follows"));
+    // The board's names for what an output can follow.
+    _follows->setProperty("their_words", true);
     _follows->setMinimumContentsLength(12);
     _follows->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (const auto& s : sources)
@@ -84,15 +91,17 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
     _to = new NumberBox(body(), -32000, 32000, 1, 8, servo.in_max);
     _us_lo = new NumberBox(body(), servo.us_lo, servo.us_hi, 1, 8, servo.us_min);
     _us_hi = new NumberBox(body(), servo.us_lo, servo.us_hi, 1, 8, servo.us_max);
-    for (auto [box, name] :
-         {std::pair{_from, "From"}, {_to, "To"}, {_us_lo, "Lowest µs"}, {_us_hi, "Highest µs"}})
-        box->setAccessibleName(QString::fromUtf8(name));
+    for (auto [box, name] : {std::pair{_from, QCoreApplication::translate("slots", "From")},
+                             {_to, QCoreApplication::translate("slots", "To")},
+                             {_us_lo, QCoreApplication::translate("slots", "Lowest µs")},
+                             {_us_hi, QCoreApplication::translate("slots", "Highest µs")}})
+        box->setAccessibleName(name);
     form->addWidget(_from, 1, 1);
     form->addWidget(_to, 1, 2);
     form->addWidget(_us_lo, 1, 3);
     form->addWidget(_us_hi, 1, 4);
 
-    _map_apply = new QPushButton(QStringLiteral("Apply"), body());
+    _map_apply = new QPushButton(QCoreApplication::translate("slots", "Apply"), body());
     theme::set_role(_map_apply, "Accent");
     auto* apply_box = new QHBoxLayout();
     apply_box->setContentsMargins(dpi::pad(2), 0, 0, 0); // with the grid's 10: 12 to the fields
@@ -111,11 +120,11 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
 
     auto* frame = new QHBoxLayout();
     frame->setSpacing(dpi::pad(8));
-    frame->addWidget(label(body(), "Caption", QStringLiteral("FRAME µs")));
+    frame->addWidget(label(body(), "Caption", QCoreApplication::translate("slots", "FRAME µs")));
     _frame = new NumberBox(body(), 200, 65500, 1, 8, group.period_us);
-    _frame->setAccessibleName(QStringLiteral("Frame µs"));
+    _frame->setAccessibleName(QCoreApplication::translate("slots", "Frame µs"));
     frame->addWidget(_frame);
-    _frame_apply = new QPushButton(QStringLiteral("Apply"), body());
+    _frame_apply = new QPushButton(QCoreApplication::translate("slots", "Apply"), body());
     frame->addWidget(_frame_apply);
     frame->addStretch(1);
     connect(_frame_apply, &QPushButton::clicked, this, [this] { _apply_frame(); });
@@ -124,7 +133,8 @@ SignalRow::SignalRow(QWidget* parent, Owner& owner, const ctl::Servo& servo,
     place(
         widgets::hint(
             body(),
-            QStringLiteral(
+            QCoreApplication::translate(
+                "slots",
                 "One counter drives every output in this group, so the frame is for all of them. "
                 "20 000 µs is the analogue servo contract — 50 updates a second. A digital servo "
                 "will usually take 5 000 µs (200 Hz) or less, and a needle driven that fast "
@@ -146,7 +156,9 @@ const ctl::Source* SignalRow::_source(const QString& name) const {
 
 void SignalRow::_show_unit() {
     const auto* s = _source(_follows->currentText());
-    _unit->setText(s && !s->unit.isEmpty() ? QStringLiteral("in ") + s->unit : QString());
+    _unit->setText(s && !s->unit.isEmpty()
+                       ? QCoreApplication::translate("slots", "in %1").arg(s->unit)
+                       : QString());
 }
 
 void SignalRow::refresh(const ctl::Servo& servo, const ctl::Group& group) {
@@ -160,10 +172,10 @@ void SignalRow::refresh(const ctl::Servo& servo, const ctl::Group& group) {
     _mode->set(group.mode);
     _show_unit();
     note_for(group.mode);
-    _live->setText(QString::number(servo.now_us) + QStringLiteral(" µs now   ·   ") +
-                   QString::number(servo.us_lo) + QStringLiteral("…") +
-                   QString::number(servo.us_hi) + QStringLiteral(" µs allowed in this ") +
-                   QString::number(group.period_us) + QStringLiteral(" µs frame"));
+    _live->setText(
+        QCoreApplication::translate("slots", "%1 µs now   ·   %2…%3 µs allowed in this %4 µs frame")
+            .arg(QString::number(servo.now_us), QString::number(servo.us_lo),
+                 QString::number(servo.us_hi), QString::number(group.period_us)));
 }
 
 void SignalRow::pick_source(const QString& name) {
@@ -179,12 +191,14 @@ void SignalRow::pick_source(const QString& name) {
 }
 
 void SignalRow::_mode_picked(const QString& mode) {
-    const QString done = mode == SERVO ? name() + QStringLiteral(" is a servo output.")
-                                       : name() + QStringLiteral(" is a PWM output.");
+    const QString done =
+        mode == SERVO ? QCoreApplication::translate("slots", "%1 is a servo output.").arg(name())
+                      : QCoreApplication::translate("slots", "%1 is a PWM output.").arg(name());
     owner().demand(ctl::verb::SERVO_GROUP, {_group.index, mode, frame_for(mode, _group.period_us)},
                    owner().after(done),
-                   owner().explain(QStringLiteral("A channel in this group is mapped to an on-time "
-                                                  "that frame cannot fit. Change it first.")));
+                   owner().explain(QCoreApplication::translate(
+                       "slots", "A channel in this group is mapped to an on-time "
+                                "that frame cannot fit. Change it first.")));
 }
 
 void SignalRow::_apply_mapping() {
@@ -193,7 +207,8 @@ void SignalRow::_apply_mapping() {
     const auto lo = _us_lo->number();
     const auto hi = _us_hi->number();
     if (!from || !to || !lo || !hi) {
-        owner().say(QStringLiteral("Those are numbers."), QStringLiteral("bad"));
+        owner().say(QCoreApplication::translate("slots", "Those are numbers."),
+                    QStringLiteral("bad"));
         return;
     }
     // The answer clears the pick whichever way it goes, if the row is still there.
@@ -202,7 +217,8 @@ void SignalRow::_apply_mapping() {
         if (self)
             self->_pending = false;
     };
-    auto done = owner().after(name() + QStringLiteral(" set. Save to keep it."));
+    auto done =
+        owner().after(QCoreApplication::translate("slots", "%1 set. Save to keep it.").arg(name()));
     auto fail = owner().bad();
     owner().demand(
         ctl::verb::SERVO_SET, {_servo.channel, _follows->currentText(), *from, *to, *lo, *hi},
@@ -219,18 +235,21 @@ void SignalRow::_apply_mapping() {
 void SignalRow::_apply_frame() {
     const auto us = _frame->number();
     if (!us) {
-        owner().say(QStringLiteral("A frame is a number of microseconds."), QStringLiteral("bad"));
+        owner().say(QCoreApplication::translate("slots", "A frame is a number of microseconds."),
+                    QStringLiteral("bad"));
         return;
     }
     owner().demand(ctl::verb::SERVO_GROUP, {_group.index, _group.mode, *us},
-                   owner().after(QStringLiteral("Frame %1 µs.").arg(*us)),
-                   owner().explain(QStringLiteral("A channel in this group is mapped to an on-time "
-                                                  "that frame cannot fit.")));
+                   owner().after(QCoreApplication::translate("slots", "Frame %1 µs.").arg(*us)),
+                   owner().explain(QCoreApplication::translate(
+                       "slots", "A channel in this group is mapped to an on-time "
+                                "that frame cannot fit.")));
 }
 
 void SignalRow::remove() {
     owner().demand(ctl::verb::SERVO_SET, {_servo.channel, QStringLiteral("off")},
-                   owner().after(name() + QStringLiteral(" removed.")), owner().bad());
+                   owner().after(QCoreApplication::translate("slots", "%1 removed.").arg(name())),
+                   owner().bad());
 }
 
 } // namespace slots

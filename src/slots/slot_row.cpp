@@ -4,6 +4,7 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +43,7 @@ SlotRow::SlotRow(QWidget* parent, Owner& owner, const QString& title, const QStr
     auto* head = new QHBoxLayout();
     head->setContentsMargins(0, 0, 0, 0);
     _title = label(this, "Head", title);
-    _remove = new QPushButton(QStringLiteral("Remove"), this);
+    _remove = new QPushButton(QCoreApplication::translate("slots", "Remove"), this);
     theme::set_role(_remove, "Danger");
     _remove->setCursor(Qt::PointingHandCursor);
     head->addWidget(_title);

@@ -1,6 +1,10 @@
 // The frame shared by the connector-slot rows: a state dot, the title with a
 // Remove button at the right edge, the subtitle, and `body`, which each kind
 // fills. Every row talks to the board itself through its Owner.
+//
+// The rows' texts are translated in the context "slots", named in each call:
+// lupdate takes this namespace's name for Qt's keyword and would lose the
+// class a tr() belongs to.
 #pragma once
 
 #include "owner.h"

@@ -34,11 +34,13 @@ QString text(const Json& j, const char* key, bool required = false) {
     const auto it = j.find(key);
     if (it == j.end() || it->is_null()) {
         if (required)
-            throw FormatError(QStringLiteral("the snapshot has no %1").arg(QLatin1String(key)));
+            throw FormatError(QCoreApplication::translate("snapshots", "the snapshot has no %1")
+                                  .arg(QLatin1String(key)));
         return {};
     }
     if (!it->is_string())
-        throw FormatError(QStringLiteral("the snapshot's %1 is not text").arg(QLatin1String(key)));
+        throw FormatError(QCoreApplication::translate("snapshots", "the snapshot's %1 is not text")
+                              .arg(QLatin1String(key)));
     return QString::fromStdString(it->get<std::string>());
 }
 
@@ -84,14 +86,15 @@ Json Snapshot::as_json() const {
 }
 
 Snapshot Snapshot::from_json(const Json& j) {
-    const QString not_one = QStringLiteral("not a VOREN snapshot file");
+    const QString not_one = QCoreApplication::translate("snapshots", "not a VOREN snapshot file");
     if (!j.is_object())
         throw FormatError(not_one);
     const auto format = j.find("format");
     if (format == j.end() || !format->is_number_integer() || !j.contains("board"))
         throw FormatError(not_one);
     if (format->is_number_unsigned() && format->get<std::uint64_t>() > std::uint64_t(FORMAT))
-        throw FormatError(QStringLiteral("written by a newer VOREN Link (snapshot format %1)")
+        throw FormatError(QCoreApplication::translate(
+                              "snapshots", "written by a newer VOREN Link (snapshot format %1)")
                               .arg(format->get<std::uint64_t>()));
     Snapshot s;
     const Json& board = j.at("board");
@@ -105,27 +108,31 @@ Snapshot Snapshot::from_json(const Json& j) {
     s.board.proto = text(board, "proto");
     s.time = QDateTime::fromString(text(j, "time", true), Qt::ISODateWithMs);
     if (!s.time.isValid())
-        throw FormatError(QStringLiteral("the snapshot's time does not read"));
+        throw FormatError(
+            QCoreApplication::translate("snapshots", "the snapshot's time does not read"));
     s.time = s.time.toUTC();
     s.reason = text(j, "reason");
     s.note = text(j, "note");
     const auto settings = j.find("settings");
     if (settings == j.end() || !settings->is_array())
-        throw FormatError(QStringLiteral("the snapshot has no settings"));
+        throw FormatError(QCoreApplication::translate("snapshots", "the snapshot has no settings"));
     for (const Json& row : *settings) {
         if (!row.is_object())
-            throw FormatError(QStringLiteral("a setting in the snapshot is not a record"));
+            throw FormatError(QCoreApplication::translate(
+                "snapshots", "a setting in the snapshot is not a record"));
         s.state.settings.append(
             {text(row, "group", true), text(row, "name", true), text(row, "value", true)});
     }
     const auto rig = j.find("rig");
     if (rig == j.end())
-        throw FormatError(QStringLiteral("the snapshot has no rig"));
+        throw FormatError(QCoreApplication::translate("snapshots", "the snapshot has no rig"));
     try {
         s.state.rig = presets::Preset::from_json(*rig);
     } catch (const FormatError& e) {
-        throw FormatError(QStringLiteral("the snapshot's rig: %1")
-                              .arg(e.message().isEmpty() ? presets::NOT_A_PRESET : e.message()));
+        throw FormatError(QCoreApplication::translate("snapshots", "the snapshot's rig: %1")
+                              .arg(e.message().isEmpty()
+                                       ? presets::translated(presets::NOT_A_PRESET_EN)
+                                       : e.message()));
     }
     return s;
 }
@@ -139,9 +146,10 @@ QByteArray dump(const Snapshot& snapshot) {
 Snapshot read(const QString& path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        throw FormatError(QStringLiteral("not a regular file"));
+        throw FormatError(QCoreApplication::translate("snapshots", "not a regular file"));
     if (info.size() > FILE_MAX)
-        throw FormatError(QStringLiteral("the file is over 4 MB, far too large to be a snapshot"));
+        throw FormatError(QCoreApplication::translate(
+            "snapshots", "the file is over 4 MB, far too large to be a snapshot"));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw presets::IoError(
@@ -151,7 +159,7 @@ Snapshot read(const QString& path) {
         throw presets::IoError(
             QStringLiteral("%1: %2").arg(f.errorString(), QDir::toNativeSeparators(path)));
     if (bytes.isEmpty())
-        throw FormatError(QStringLiteral("the file is empty"));
+        throw FormatError(QCoreApplication::translate("snapshots", "the file is empty"));
     Json j;
     try {
         j = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
@@ -159,7 +167,7 @@ Snapshot read(const QString& path) {
         QString why = QString::fromUtf8(e.what());
         if (why.startsWith(QLatin1Char('[')) && why.contains(QLatin1String("] ")))
             why = why.mid(why.indexOf(QLatin1String("] ")) + 2);
-        throw FormatError(QStringLiteral("not valid JSON: ") + why);
+        throw FormatError(QCoreApplication::translate("snapshots", "not valid JSON: %1").arg(why));
     }
     return Snapshot::from_json(j);
 }
@@ -179,7 +187,9 @@ Snapshot take(const presets::Board& board, const QString& why, const QString& no
     Snapshot s;
     s.board = ctl::Identity::parse(demand(board, ctl::verb::HELLO));
     if (s.board.uid.isEmpty())
-        throw std::runtime_error("the board did not say its uid");
+        throw std::runtime_error(
+            QCoreApplication::translate("snapshots", "the board did not say its uid")
+                .toStdString());
     s.state = read_state(board);
     // Stamped once the board has been read: the state is the one at this time.
     s.time = QDateTime::currentDateTimeUtc();
@@ -203,8 +213,10 @@ bool same(const Snapshot& a, const Snapshot& b) {
 // ---------------------------------------------------------------- the store
 
 QString Kept::said() const {
-    return stored ? QStringLiteral("Snapshot %1 taken.").arg(id)
-                  : QStringLiteral("The board is as in snapshot %1; nothing new to keep.").arg(id);
+    return stored ? QCoreApplication::translate("snapshots", "Snapshot %1 taken.").arg(id)
+                  : QCoreApplication::translate(
+                        "snapshots", "The board is as in snapshot %1; nothing new to keep.")
+                        .arg(id);
 }
 
 Store::Store(QString root) : _root(root.isEmpty() ? default_root() : std::move(root)) {}
@@ -216,7 +228,10 @@ QString Store::default_root() {
 
 QString Store::folder_name(const QString& uid) {
     if (uid.isEmpty())
-        throw std::invalid_argument("the board has no uid to keep its snapshots by");
+        throw std::invalid_argument(
+            QCoreApplication::translate("snapshots",
+                                        "the board has no uid to keep its snapshots by")
+                .toStdString());
     const QByteArray bytes = uid.toUtf8();
     QString out;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -267,9 +282,10 @@ Kept Store::keep(const Snapshot& snapshot) const {
         }
     }
     if (!QDir().mkpath(dir))
-        throw std::runtime_error(QStringLiteral("cannot make the folder %1")
-                                     .arg(QDir::toNativeSeparators(dir))
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("snapshots", "cannot make the folder %1")
+                .arg(QDir::toNativeSeparators(dir))
+                .toStdString());
     const QString base = snapshot.time.toUTC().toString(ID_TIME);
     for (int n = 1; n < 1000; ++n) {
         const QString id = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
@@ -286,49 +302,56 @@ Kept Store::keep(const Snapshot& snapshot) const {
         {
             QSaveFile f(part);
             if (!f.open(QIODevice::WriteOnly))
-                throw std::runtime_error(QStringLiteral("cannot write %1: %2")
-                                             .arg(QDir::toNativeSeparators(part), f.errorString())
-                                             .toStdString());
+                throw std::runtime_error(
+                    QCoreApplication::translate("snapshots", "cannot write %1: %2")
+                        .arg(QDir::toNativeSeparators(part), f.errorString())
+                        .toStdString());
             const qsizetype half = bytes.size() / 2;
             f.write(bytes.left(half));
             if (mid_write)
                 mid_write(f);
             f.write(bytes.mid(half));
             if (!f.commit())
-                throw std::runtime_error(QStringLiteral("cannot write %1: %2")
-                                             .arg(QDir::toNativeSeparators(file), f.errorString())
-                                             .toStdString());
+                throw std::runtime_error(
+                    QCoreApplication::translate("snapshots", "cannot write %1: %2")
+                        .arg(QDir::toNativeSeparators(file), f.errorString())
+                        .toStdString());
         }
         // Qt's rename never replaces a file that exists.
         if (QFile::rename(part, file))
             return {true, id, file};
         QFile::remove(part);
         if (!QFileInfo::exists(file))
-            throw std::runtime_error(QStringLiteral("cannot write %1")
+            throw std::runtime_error(QCoreApplication::translate("snapshots", "cannot write %1")
                                          .arg(QDir::toNativeSeparators(file))
                                          .toStdString());
     }
-    throw std::runtime_error(QStringLiteral("too many snapshots in one second in %1")
-                                 .arg(QDir::toNativeSeparators(dir))
-                                 .toStdString());
+    throw std::runtime_error(
+        QCoreApplication::translate("snapshots", "too many snapshots in one second in %1")
+            .arg(QDir::toNativeSeparators(dir))
+            .toStdString());
 }
 
-QList<Entry> Store::list(const QString& uid) const {
-    const QDir dir(folder(uid));
-    QList<Entry> out;
+namespace {
+
+// A folder's files, newest first, with the snapshot each holds when it reads.
+QList<std::pair<Entry, std::optional<Snapshot>>> read_folder(const QDir& dir) {
+    QList<std::pair<Entry, std::optional<Snapshot>>> out;
     for (const QFileInfo& info :
          dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::NoDotAndDotDot)) {
         Entry e;
         e.id = info.completeBaseName();
         e.file = info.absoluteFilePath();
+        std::optional<Snapshot> shot;
         try {
-            const Snapshot s = read(e.file);
-            e.time = s.time;
-            e.reason = s.reason;
-            e.note = s.note;
+            shot = read(e.file);
+            e.time = shot->time;
+            e.reason = shot->reason;
+            e.note = shot->note;
         } catch (const presets::FormatError& x) {
-            e.damaged =
-                x.message().isEmpty() ? QStringLiteral("not a VOREN snapshot file") : x.message();
+            e.damaged = x.message().isEmpty()
+                            ? QCoreApplication::translate("snapshots", "not a VOREN snapshot file")
+                            : x.message();
         } catch (const std::exception& x) {
             e.damaged = first_line(x.what());
         }
@@ -339,9 +362,11 @@ QList<Entry> Store::list(const QString& uid) const {
             if (!e.time.isValid())
                 e.time = info.lastModified().toUTC();
         }
-        out.append(e);
+        out.append({e, std::move(shot)});
     }
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) {
+        const Entry& a = x.first;
+        const Entry& b = y.first;
         if (a.time != b.time)
             return a.time > b.time;
         // "-2" was taken after the plain name in the same second.
@@ -352,6 +377,32 @@ QList<Entry> Store::list(const QString& uid) const {
     return out;
 }
 
+} // namespace
+
+QList<Entry> Store::list(const QString& uid) const {
+    QList<Entry> out;
+    for (const auto& [entry, shot] : read_folder(QDir(folder(uid))))
+        out.append(entry);
+    return out;
+}
+
+QList<Step> Store::history(const QString& uid) const {
+    const auto all = read_folder(QDir(folder(uid)));
+    QList<Step> out;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        Step step{all[i].first, {}};
+        // A damaged file between two that read does not hide what changed across it.
+        if (const auto& newer = all[i].second)
+            for (qsizetype j = i + 1; j < all.size(); ++j)
+                if (const auto& older = all[j].second) {
+                    step.changed = diff(older->state, newer->state).summary();
+                    break;
+                }
+        out.append(step);
+    }
+    return out;
+}
+
 QString Store::resolve(const QString& id_or_file, const QString& uid) const {
     if (id_or_file.contains(QLatin1Char('/')) || id_or_file.contains(QLatin1Char('\\')) ||
         id_or_file.endsWith(QLatin1String(".json")) || uid.isEmpty())
@@ -359,8 +410,9 @@ QString Store::resolve(const QString& id_or_file, const QString& uid) const {
     for (const Entry& e : list(uid))
         if (e.id == id_or_file)
             return e.file;
-    throw std::runtime_error(
-        QStringLiteral("no snapshot %1 for board %2").arg(id_or_file, uid).toStdString());
+    throw std::runtime_error(QCoreApplication::translate("snapshots", "no snapshot %1 for board %2")
+                                 .arg(id_or_file, uid)
+                                 .toStdString());
 }
 
 Snapshot Store::load(const QString& id_or_file, const QString& uid) const {
@@ -373,6 +425,24 @@ namespace {
 
 const QString FITTED = QStringLiteral("fitted");
 const QString NOT_FITTED = QStringLiteral("not fitted");
+
+// "pedal 1", "stick 2": an analog input by what is on it.
+QString axis_name(const QString& shape, int number) {
+    if (shape == QLatin1String("pedal"))
+        return QCoreApplication::translate("snapshots", "pedal %1").arg(number);
+    if (shape == QLatin1String("stick"))
+        return QCoreApplication::translate("snapshots", "stick %1").arg(number);
+    return QStringLiteral("%1 %2").arg(shape).arg(number);
+}
+
+// What is on an analog input, as a value that changed.
+QString shape_word(const QString& shape) {
+    if (shape == QLatin1String("pedal"))
+        return QCoreApplication::translate("snapshots", "pedal");
+    if (shape == QLatin1String("stick"))
+        return QCoreApplication::translate("snapshots", "stick");
+    return shape;
+}
 
 QString part_name(const presets::Part& p) {
     return p.name.isEmpty() ? QStringLiteral("%1 %2").arg(p.cls_).arg(p.device) : p.name;
@@ -432,7 +502,8 @@ void rig_diff(QList<Difference>& out, const presets::Preset& a, const presets::P
             out.append({cls, part_name(*x), part_name(*y), {}});
         else if (!x->bus.isEmpty() && !y->bus.isEmpty())
             // No bus in a preset is the part's own pair: whatever the board reads for it.
-            changed(out, part_name(*x) + QStringLiteral(" bus"), x->bus, y->bus);
+            changed(out, QCoreApplication::translate("snapshots", "%1 bus").arg(part_name(*x)),
+                    x->bus, y->bus);
     }
 
     const auto gkey = [](const presets::SignalGroup& g) { return g.index; };
@@ -442,17 +513,18 @@ void rig_diff(QList<Difference>& out, const presets::Preset& a, const presets::P
         // A group is captured only while an output uses it: the outputs tell its coming and going.
         if (!x || !y)
             continue;
-        const QString what = QStringLiteral("signal group %1").arg(k + 1);
-        changed(out, what + QStringLiteral(" mode"), x->mode, y->mode);
-        number(out, what + QStringLiteral(" period"), x->period_us, y->period_us,
-               QStringLiteral("µs"));
+        const QString what = QCoreApplication::translate("snapshots", "signal group %1").arg(k + 1);
+        changed(out, QCoreApplication::translate("snapshots", "%1 mode").arg(what), x->mode,
+                y->mode);
+        number(out, QCoreApplication::translate("snapshots", "%1 period").arg(what), x->period_us,
+               y->period_us, QStringLiteral("µs"));
     }
 
     const auto skey = [](const presets::Signal& s) { return s.channel; };
     for (int k : keys(a.signals, b.signals, skey)) {
         const auto* x = find(a.signals, k, skey);
         const auto* y = find(b.signals, k, skey);
-        const QString what = QStringLiteral("signal out %1").arg(k + 1);
+        const QString what = QCoreApplication::translate("snapshots", "signal out %1").arg(k + 1);
         if (!x || !y) {
             const QString source = (x ? x : y)->source;
             out.append({QStringLiteral("%1 (%2)").arg(what, source),
@@ -461,11 +533,16 @@ void rig_diff(QList<Difference>& out, const presets::Preset& a, const presets::P
                         {}});
             continue;
         }
-        changed(out, what + QStringLiteral(" source"), x->source, y->source);
-        number(out, what + QStringLiteral(" input from"), x->in_min, y->in_min, {});
-        number(out, what + QStringLiteral(" input to"), x->in_max, y->in_max, {});
-        number(out, what + QStringLiteral(" min"), x->us_min, y->us_min, QStringLiteral("µs"));
-        number(out, what + QStringLiteral(" max"), x->us_max, y->us_max, QStringLiteral("µs"));
+        changed(out, QCoreApplication::translate("snapshots", "%1 source").arg(what), x->source,
+                y->source);
+        number(out, QCoreApplication::translate("snapshots", "%1 input from").arg(what), x->in_min,
+               y->in_min, {});
+        number(out, QCoreApplication::translate("snapshots", "%1 input to").arg(what), x->in_max,
+               y->in_max, {});
+        number(out, QCoreApplication::translate("snapshots", "%1 min").arg(what), x->us_min,
+               y->us_min, QStringLiteral("µs"));
+        number(out, QCoreApplication::translate("snapshots", "%1 max").arg(what), x->us_max,
+               y->us_max, QStringLiteral("µs"));
     }
 
     const auto akey = [](const presets::Axis& x) { return x.channel; };
@@ -474,49 +551,59 @@ void rig_diff(QList<Difference>& out, const presets::Preset& a, const presets::P
         const auto* y = find(b.axes, k, akey);
         if (!x || !y) {
             const auto* one = x ? x : y;
-            out.append({QStringLiteral("%1 %2").arg(one->shape).arg(k + 1),
+            out.append({axis_name(one->shape, k + 1),
                         x ? FITTED : NOT_FITTED,
                         x ? NOT_FITTED : FITTED,
                         {}});
             continue;
         }
-        QString what = QStringLiteral("%1 %2").arg(x->shape).arg(k + 1);
+        QString what = axis_name(x->shape, k + 1);
         if (x->shape != y->shape) {
-            what = QStringLiteral("analog in %1").arg(k + 1);
-            changed(out, what, x->shape, y->shape);
+            what = QCoreApplication::translate("snapshots", "analog in %1").arg(k + 1);
+            changed(out, what, shape_word(x->shape), shape_word(y->shape));
         }
         const QString mv = QStringLiteral("mV");
-        number(out, what + QStringLiteral(" min"), x->min_mv, y->min_mv, mv);
-        number(out, what + QStringLiteral(" centre"), x->mid_mv, y->mid_mv, mv);
-        number(out, what + QStringLiteral(" max"), x->max_mv, y->max_mv, mv);
-        number(out, what + QStringLiteral(" dead band"), x->dead_mv, y->dead_mv, mv);
+        number(out, QCoreApplication::translate("snapshots", "%1 min").arg(what), x->min_mv,
+               y->min_mv, mv);
+        number(out, QCoreApplication::translate("snapshots", "%1 centre").arg(what), x->mid_mv,
+               y->mid_mv, mv);
+        number(out, QCoreApplication::translate("snapshots", "%1 max").arg(what), x->max_mv,
+               y->max_mv, mv);
+        number(out, QCoreApplication::translate("snapshots", "%1 dead band").arg(what), x->dead_mv,
+               y->dead_mv, mv);
     }
 
     // -1: the rig says nothing of a strip.
     if (a.leds >= 0 && b.leds >= 0)
-        number(out, QStringLiteral("shift light"), a.leds, b.leds, QStringLiteral("LEDs"));
+        number(out, QCoreApplication::translate("snapshots", "shift light"), a.leds, b.leds,
+               QStringLiteral("LEDs"));
 }
 
 } // namespace
 
 QString Difference::text() const {
     if (before == NOT_FITTED && after == FITTED)
-        return what + QStringLiteral(" fitted");
+        return QCoreApplication::translate("snapshots", "%1 fitted").arg(what);
     if (before == FITTED && after == NOT_FITTED)
-        return what + QStringLiteral(" removed");
+        return QCoreApplication::translate("snapshots", "%1 removed").arg(what);
     QString t = QStringLiteral("%1 %2 → %3").arg(what, before, after);
     return unit.isEmpty() ? t : t + QLatin1Char(' ') + unit;
 }
 
 QString Difference::held() const {
     if (before == FITTED && after == NOT_FITTED)
-        return QStringLiteral("%1: asked fitted, the board does not have it").arg(what);
+        return QCoreApplication::translate("snapshots",
+                                           "%1: asked fitted, the board does not have it")
+            .arg(what);
     if (before == NOT_FITTED && after == FITTED)
-        return QStringLiteral("%1: asked not fitted, the board still has it").arg(what);
+        return QCoreApplication::translate("snapshots",
+                                           "%1: asked not fitted, the board still has it")
+            .arg(what);
     const auto u = [this](const QString& v) {
         return unit.isEmpty() ? v : v + QLatin1Char(' ') + unit;
     };
-    return QStringLiteral("%1: asked %2, the board holds %3").arg(what, u(before), u(after));
+    return QCoreApplication::translate("snapshots", "%1: asked %2, the board holds %3")
+        .arg(what, u(before), u(after));
 }
 
 QStringList Diff::lines() const {
@@ -524,9 +611,9 @@ QStringList Diff::lines() const {
     for (const auto& d : items)
         out.append(d.text());
     for (const auto& s : only_before)
-        out.append(QStringLiteral("only in the first: %1").arg(s));
+        out.append(QCoreApplication::translate("snapshots", "only in the first: %1").arg(s));
     for (const auto& s : only_after)
-        out.append(QStringLiteral("only in the second: %1").arg(s));
+        out.append(QCoreApplication::translate("snapshots", "only in the second: %1").arg(s));
     return out;
 }
 
@@ -534,7 +621,8 @@ QString Diff::summary() const {
     QStringList parts;
     for (const auto& d : items)
         parts.append(d.text());
-    return parts.isEmpty() ? QStringLiteral("no differences") : parts.join(QStringLiteral("; "));
+    return parts.isEmpty() ? QCoreApplication::translate("snapshots", "no differences")
+                           : parts.join(QStringLiteral("; "));
 }
 
 Diff diff(const State& before, const State& after) {
@@ -557,6 +645,15 @@ Diff diff(const State& before, const State& after) {
             d.only_after.append(QStringLiteral("%1 = %2").arg(words::title_of(s.path()),
                                                               words::with_unit(s.path(), s.value)));
     rig_diff(d.items, before.rig, after.rig);
+    return d;
+}
+
+Diff applying(const presets::Preset& board, const presets::Preset& preset) {
+    Diff d;
+    rig_diff(d.items, board, preset);
+    d.items.erase(std::remove_if(d.items.begin(), d.items.end(),
+                                 [](const Difference& x) { return x.after == NOT_FITTED; }),
+                  d.items.end());
     return d;
 }
 
@@ -602,28 +699,32 @@ QStringList Restored::differs() const {
 QStringList Restored::said() const {
     QStringList out;
     if (check.result == Compared::Result::Same)
-        out.append(QStringLiteral("Restored: %1 items, the board holds all of them.").arg(items));
+        out.append(QCoreApplication::translate("snapshots",
+                                               "Restored: %1 items, the board holds all of them.")
+                       .arg(items));
     else if (check.result == Compared::Result::Unknown)
-        out.append(QStringLiteral("Restored %1 items, but the board could not be read back: %2")
+        out.append(QCoreApplication::translate(
+                       "snapshots", "Restored %1 items, but the board could not be read back: %2")
                        .arg(items)
                        .arg(check.why));
     else {
-        out.append(QStringLiteral("Restored %1 items; the board holds %2 of them differently:")
+        out.append(QCoreApplication::translate(
+                       "snapshots", "Restored %1 items; the board holds %2 of them differently:")
                        .arg(items)
                        .arg(check.diff.items.size()));
         out.append(differs());
     }
     for (const auto& line : refused)
-        out.append(QStringLiteral("refused: %1").arg(line));
+        out.append(QCoreApplication::translate("snapshots", "refused: %1").arg(line));
     for (const auto& line : rig.failed)
-        out.append(QStringLiteral("refused: %1").arg(line));
+        out.append(QCoreApplication::translate("snapshots", "refused: %1").arg(line));
     if (!rig.stopped.isEmpty())
-        out.append(QStringLiteral("stopped at %1").arg(rig.stopped));
+        out.append(QCoreApplication::translate("snapshots", "stopped at %1").arg(rig.stopped));
     if (!unknown.isEmpty())
-        out.append(QStringLiteral("Not on this board, left alone: %1")
+        out.append(QCoreApplication::translate("snapshots", "Not on this board, left alone: %1")
                        .arg(unknown.join(QStringLiteral(", "))));
     if (!not_in_snapshot.isEmpty())
-        out.append(QStringLiteral("Not in the snapshot, left alone: %1")
+        out.append(QCoreApplication::translate("snapshots", "Not in the snapshot, left alone: %1")
                        .arg(not_in_snapshot.join(QStringLiteral(", "))));
     return out;
 }

@@ -99,6 +99,15 @@ struct Entry {
     QString damaged; // why the file cannot be read; empty when it reads
 };
 
+// One line of a board's history, as My setup lists it.
+struct Step {
+    Entry entry;
+    // What changed from the readable snapshot before it, as Diff::summary() says it ("Status
+    // light medium → high"); empty for a damaged file and for the oldest one that reads, which
+    // have nothing to compare with.
+    QString changed;
+};
+
 // What keeping a snapshot did.
 struct Kept {
     bool stored = false; // false: the newest snapshot already holds the same state
@@ -127,6 +136,8 @@ public:
     Kept keep(const Snapshot& snapshot) const;
     // The board's snapshots, newest first; a file that does not read is listed as damaged.
     QList<Entry> list(const QString& uid) const;
+    // The same list, each with what changed from the one before; every file is read once.
+    QList<Step> history(const QString& uid) const;
     // A snapshot named by a file path or by an `id` of the board's folder. Throws
     // std::runtime_error ("no snapshot {id} for board {uid}"), presets::IoError or FormatError.
     Snapshot load(const QString& id_or_file, const QString& uid = {}) const;
@@ -170,6 +181,11 @@ struct Diff {
 // the analog inputs, the outputs and their groups, and the strip. Settings one side lacks are
 // listed apart, never as differences.
 Diff diff(const State& before, const State& after);
+
+// What applying `preset` changes on a board whose rig is `board` (board → preset): the parts it
+// fits or swaps, the inputs, outputs, groups and strip it sets. An apply leaves alone what the
+// preset does not name, so what only the board has is no difference here.
+Diff applying(const presets::Preset& board, const presets::Preset& preset);
 
 // A comparison that may not have been possible: same, differs, or could not tell (and why).
 struct Compared {

@@ -32,6 +32,29 @@ QIcon kind_icon(const QWidget* w, const QString& kind) {
     return QIcon(pm);
 }
 
+// The message kinds as the history names them; another kind is shown as it is.
+const char* const KINDS[] = {
+    QT_TRANSLATE_NOOP("widgets::History", "muted"),
+    QT_TRANSLATE_NOOP("widgets::History", "good"),
+    QT_TRANSLATE_NOOP("widgets::History", "warn"),
+    QT_TRANSLATE_NOOP("widgets::History", "bad"),
+};
+
+QString kind_word(const QString& kind) {
+    for (const char* k : KINDS)
+        if (kind == QLatin1String(k))
+            return History::tr(k);
+    return kind;
+}
+
+// The kinds' column is as wide as their longest word, so the texts line up.
+int kind_width() {
+    int widest = 5;
+    for (const char* k : KINDS)
+        widest = std::max(widest, int(History::tr(k).size()));
+    return widest;
+}
+
 } // namespace
 
 Toast::Toast(QWidget* parent)
@@ -54,18 +77,17 @@ Toast::Toast(QWidget* parent)
     history_btn->setAutoRaise(true);
     _history_btn = history_btn;
     _history_btn->setObjectName(QStringLiteral("history"));
-    _history_btn->setText(QStringLiteral("History"));
+    _history_btn->setText(tr("History"));
     _history_btn->setFocusPolicy(Qt::TabFocus);
-    _history_btn->setToolTip(QStringLiteral("Earlier messages of this run"));
-    _history_btn->setAccessibleName(QStringLiteral("Message history"));
-    _history_btn->setAccessibleDescription(
-        QStringLiteral("Lists the messages of this run, newest first"));
+    _history_btn->setToolTip(tr("Earlier messages of this run"));
+    _history_btn->setAccessibleName(tr("Message history"));
+    _history_btn->setAccessibleDescription(tr("Lists the messages of this run, newest first"));
     connect(_history_btn, &QToolButton::clicked, this, [this] { show_history(); });
     auto* offer_btn = new QToolButton(this);
     offer_btn->setAutoRaise(true);
     _offer_btn = offer_btn;
     _offer_btn->setObjectName(QStringLiteral("message_action"));
-    _offer_btn->setAccessibleName(QStringLiteral("Act on the message"));
+    _offer_btn->setAccessibleName(tr("Act on the message"));
     _offer_btn->setFocusPolicy(Qt::TabFocus);
     _offer_btn->hide();
     connect(_offer_btn, &QToolButton::clicked, this, [this] {
@@ -79,7 +101,7 @@ Toast::Toast(QWidget* parent)
     row->addWidget(_offer_btn, 0, Qt::AlignVCenter);
     row->addSpacing(dpi::pad(9));
     row->addWidget(_history_btn, 0, Qt::AlignVCenter);
-    setAccessibleName(QStringLiteral("Message line"));
+    setAccessibleName(tr("Message line"));
 }
 
 void Toast::say(const QString& text, const QString& kind) {
@@ -153,18 +175,18 @@ History* Toast::show_history() {
 History::History(QWidget* parent) : QFrame(parent) {
     theme::set_role(this, "Card");
     setObjectName(QStringLiteral("history_panel"));
-    setAccessibleName(QStringLiteral("Message history"));
+    setAccessibleName(tr("Message history"));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(dpi::margins(10, 8));
     col->setSpacing(dpi::pad(6));
-    auto* head = new QLabel(QStringLiteral("Messages of this run, newest first"), this);
+    auto* head = new QLabel(tr("Messages of this run, newest first"), this);
     theme::set_role(head, "PanelMuted");
     col->addWidget(head);
     _list = new QListWidget(this);
     _list->setObjectName(QStringLiteral("history_list"));
     _list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    _list->setAccessibleName(QStringLiteral("Messages"));
-    _list->setAccessibleDescription(QStringLiteral("Ctrl+C copies the selected lines"));
+    _list->setAccessibleName(tr("Messages"));
+    _list->setAccessibleDescription(tr("Ctrl+C copies the selected lines"));
     _list->setUniformItemSizes(true);
     _list->setWordWrap(false);
     if (const theme::Theme* t = theme::of(parent))
@@ -175,7 +197,8 @@ History::History(QWidget* parent) : QFrame(parent) {
 
 QString History::line(const Report& r) {
     return QStringLiteral("%1  %2  %3")
-        .arg(r.at.toString(QStringLiteral("HH:mm:ss")), r.kind.leftJustified(5), r.text);
+        .arg(r.at.toString(QStringLiteral("HH:mm:ss")),
+             kind_word(r.kind).leftJustified(kind_width()), r.text);
 }
 
 void History::fill(const QList<Report>& reports) {

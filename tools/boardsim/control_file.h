@@ -1,7 +1,8 @@
 // voren-sim's control file: orders appended to a file, one a line, so a test
 // on another system (a Windows program under wine) can pull the board out
 // and put it back: vanish, come-back, deaf, hear; and make a setting lie:
-// "sticky GROUP NAME", "unsticky GROUP NAME". A file written anew is
+// "sticky GROUP NAME", "unsticky GROUP NAME" (or "sticky axis.set N" for
+// analog input N's calibration). A file written anew is
 // followed from its start.
 #pragma once
 

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption sticky(
         QStringLiteral("sticky"),
         QStringLiteral("`cfg.set` of this setting answers ok but keeps the old value "
-                       "(\"group name\", or group.name; repeatable)."),
+                       "(\"group name\", or group.name; repeatable); \"axis.set N\" does the "
+                       "same for analog input N's `axis.set`."),
         QStringLiteral("setting"));
     const QCommandLineOption verbose(
         QStringLiteral("verbose"),
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
                        "(a Windows program under wine) can pull the board out and put it back: "
                        "vanish, come-back, deaf (read nothing: the host's writes stall), hear, "
                        "sticky GROUP NAME (cfg.set of it answers ok and changes nothing), "
-                       "unsticky GROUP NAME."),
+                       "unsticky GROUP NAME; sticky axis.set N for analog input N."),
         QStringLiteral("file"));
     const QCommandLineOption firmware_folder(
         QStringLiteral("firmware-folder"),

@@ -73,7 +73,8 @@ public:
     void set_proto(const QString& proto);    // the `hello` protocol version, "1.0" by default
     void set_save_fail(const QString& item); // `save` reports this item unwritten; empty clears
     void set_deaf(bool on); // read nothing from the host, as a board that hung: its writes stall
-    // `cfg.set` of "group name" answers ok and keeps the old value (on), or sets it again (off).
+    // `cfg.set` of "group name" answers ok and keeps the old value (on), or sets it again (off);
+    // "axis.set N" does the same for analog input N.
     void set_sticky(const QString& path, bool on = true);
 
     // Writes raw bytes to the host as they are.

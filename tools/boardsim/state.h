@@ -199,6 +199,7 @@ struct Faults {
     bool deaf = false; // nothing the host writes is read: its writes back up
     // Settings ("group name") whose `cfg.set` answers ok with the value asked
     // while the setting keeps its old one: a board that lies, for read-back checks.
+    // "axis.set N" does the same for analog input N's `axis.set`.
     std::set<QString> sticky;
 };
 

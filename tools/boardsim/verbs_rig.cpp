@@ -230,7 +230,9 @@ Answer axis_set(const QStringList& args, State& st) {
         if (c.dead_mv < 0 || (c.shape == QLatin1String("stick") && c.dead_mv >= side))
             return Answer::refuse(QStringLiteral("deadband too wide"));
     }
-    st.working.axes[*ch] = c;
+    // A sticky input takes the values it was sent and keeps its own, like a setting that lies.
+    if (!st.faults.sticky.count(QStringLiteral("axis.set %1").arg(*ch)))
+        st.working.axes[*ch] = c;
     return Answer::okay();
 }
 

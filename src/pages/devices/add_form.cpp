@@ -20,7 +20,10 @@ namespace {
 const QString ANALOG = QStringLiteral("analog");
 const QString SIGNAL = QStringLiteral("signal");
 const QString LED = QStringLiteral("led");
-const QString ADD_TEXT = QStringLiteral("+   Add a part");
+
+QString add_text() {
+    return AddForm::tr("+   Add a part");
+}
 
 bool is_slot(const QString& kind) {
     return kind == ANALOG || kind == SIGNAL || kind == LED;
@@ -28,11 +31,11 @@ bool is_slot(const QString& kind) {
 
 QString slot_name(const QString& kind) {
     if (kind == ANALOG)
-        return QStringLiteral("Analog input");
+        return AddForm::tr("Analog input");
     if (kind == SIGNAL)
-        return QStringLiteral("Signal output");
+        return AddForm::tr("Signal output");
     if (kind == LED)
-        return QStringLiteral("Shift light");
+        return AddForm::tr("Shift light");
     return {};
 }
 
@@ -43,15 +46,15 @@ struct Ask {
 
 Ask ask_for(const QString& kind) {
     if (kind == ANALOG)
-        return {QStringLiteral("WHAT IS ON THE PIN"),
-                {{QStringLiteral("Pedal — rest at one end"), QStringLiteral("pedal")},
-                 {QStringLiteral("Stick — rest in the middle"), QStringLiteral("stick")}}};
+        return {AddForm::tr("WHAT IS ON THE PIN"),
+                {{AddForm::tr("Pedal — rest at one end"), QStringLiteral("pedal")},
+                 {AddForm::tr("Stick — rest in the middle"), QStringLiteral("stick")}}};
     if (kind == SIGNAL)
-        return {QStringLiteral("WHAT IT DRIVES"),
-                {{QStringLiteral("Servo gauge — the pulse width is the signal"),
-                  QStringLiteral("servo")},
-                 {QStringLiteral("PWM gauge — the duty is the signal"), QStringLiteral("pwm")}}};
-    return {QStringLiteral("WHAT IT IS"), {{QStringLiteral("LED strip"), QStringLiteral("led")}}};
+        return {
+            AddForm::tr("WHAT IT DRIVES"),
+            {{AddForm::tr("Servo gauge — the pulse width is the signal"), QStringLiteral("servo")},
+             {AddForm::tr("PWM gauge — the duty is the signal"), QStringLiteral("pwm")}}};
+    return {AddForm::tr("WHAT IT IS"), {{AddForm::tr("LED strip"), QStringLiteral("led")}}};
 }
 
 QComboBox* wide_box(QWidget* parent) {
@@ -85,7 +88,7 @@ AddForm::AddForm(QWidget* parent, DevicesPage& page) : QFrame(parent), _page(pag
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    _add_btn = new QPushButton(ADD_TEXT, this);
+    _add_btn = new QPushButton(add_text(), this);
     theme::set_role(_add_btn, "Accent");
     col->addWidget(_add_btn, 0, Qt::AlignLeft);
     connect(_add_btn, &QPushButton::clicked, this, [this] { _open_add(); });
@@ -99,7 +102,7 @@ AddForm::AddForm(QWidget* parent, DevicesPage& page) : QFrame(parent), _page(pag
     col->addWidget(_form);
 
     // Each gap rides on the margin of what it follows, so a hidden row takes its gap along.
-    auto* kind_cap = slots::label(_form, "Caption", QStringLiteral("KIND"));
+    auto* kind_cap = slots::label(_form, "Caption", tr("KIND"));
     kind_cap->setContentsMargins(0, 0, 0, dpi::pad(4));
     f->addWidget(kind_cap);
     auto* seg_box = new QWidget(_form);
@@ -114,9 +117,11 @@ AddForm::AddForm(QWidget* parent, DevicesPage& page) : QFrame(parent), _page(pag
     auto* lists_col = new QVBoxLayout(lists);
     lists_col->setContentsMargins(0, 0, 0, dpi::pad(12));
     _device_box = wide_box(lists);
-    _device_box->setAccessibleName(QStringLiteral("Part"));
+    _device_box->setAccessibleName(tr("Part"));
+    // The board's names for its parts.
+    _device_box->setProperty("their_words", true);
     _slot_box = wide_box(lists);
-    _slot_box->setAccessibleName(QStringLiteral("What is fitted"));
+    _slot_box->setAccessibleName(tr("What is fitted"));
     lists_col->addWidget(_device_box, 0, Qt::AlignLeft);
     lists_col->addWidget(_slot_box, 0, Qt::AlignLeft);
     f->addWidget(lists);
@@ -129,7 +134,7 @@ AddForm::AddForm(QWidget* parent, DevicesPage& page) : QFrame(parent), _page(pag
     auto* pin_col = new QVBoxLayout(_pin_row);
     pin_col->setContentsMargins(0, 0, 0, dpi::pad(14));
     _chan_box = wide_box(_pin_row);
-    _chan_box->setAccessibleName(QStringLiteral("Connector pin"));
+    _chan_box->setAccessibleName(tr("Connector pin"));
     _bus_seg = new widgets::Segment(_pin_row,
                                     {{QStringLiteral("CAN 1"), QStringLiteral("can1")},
                                      {QStringLiteral("CAN 2"), QStringLiteral("can2")}},
@@ -140,9 +145,9 @@ AddForm::AddForm(QWidget* parent, DevicesPage& page) : QFrame(parent), _page(pag
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(dpi::pad(8));
-    _confirm = new QPushButton(QStringLiteral("Add"), _form);
+    _confirm = new QPushButton(tr("Add"), _form);
     theme::set_role(_confirm, "Accent");
-    _cancel = new QPushButton(QStringLiteral("Cancel"), _form);
+    _cancel = new QPushButton(tr("Cancel"), _form);
     buttons->addWidget(_confirm);
     buttons->addWidget(_cancel);
     buttons->addStretch(1);
@@ -190,7 +195,7 @@ QStringList AddForm::_free_classes() const {
 void AddForm::update_button() {
     const bool any = !_free_classes().isEmpty();
     _add_btn->setEnabled(any && !is_open());
-    _add_btn->setText(any ? ADD_TEXT : QStringLiteral("Every kind is already fitted"));
+    _add_btn->setText(any ? add_text() : tr("Every kind is already fitted"));
 }
 
 void AddForm::_open_add() {
@@ -218,7 +223,7 @@ void AddForm::_close_add() {
 }
 
 void AddForm::_show_pair(bool on) {
-    _pin_cap->setText(QStringLiteral("PAIR"));
+    _pin_cap->setText(tr("PAIR"));
     _pin_cap->setVisible(on);
     _chan_box->hide();
     _bus_seg->setVisible(on);
@@ -238,14 +243,13 @@ void AddForm::_class_picked(const QString& kind) {
     _pin_row->hide();
     _chan_box->clear();
     _offer.clear();
-    _what_cap->setText(QStringLiteral("WHICH ONE"));
+    _what_cap->setText(tr("WHICH ONE"));
     _what_cap->show();
     {
         const QSignalBlocker quiet(_device_box);
         _device_box->clear();
         for (const auto& d : _parts_of(kind))
-            _device_box->addItem(d.name + QStringLiteral("  (id ") + QString::number(d.id) +
-                                 QLatin1Char(')'));
+            _device_box->addItem(tr("%1  (id %2)").arg(d.name).arg(d.id));
         _device_box->setCurrentIndex(_device_box->count() > 0 ? 0 : -1);
     }
     _device_box->show();
@@ -293,10 +297,10 @@ void AddForm::_offer_channels(const QString& kind) {
     QList<QPair<QString, int>> pins;
     if (kind == ANALOG)
         for (int ch : free_inputs(_page.axes()))
-            pins.append({QStringLiteral("Analog in %1").arg(ch + 1), ch});
+            pins.append({tr("Analog in %1").arg(ch + 1), ch});
     else if (kind == SIGNAL)
         for (const auto& s : free_outputs(_page.servos()))
-            pins.append({QStringLiteral("Signal out %1").arg(s.channel + 1), s.channel});
+            pins.append({tr("Signal out %1").arg(s.channel + 1), s.channel});
     _offer.clear();
     for (const auto& [text, ch] : pins)
         _offer.insert(text, ch);
@@ -310,7 +314,7 @@ void AddForm::_offer_channels(const QString& kind) {
     for (const auto& p : pins)
         _chan_box->addItem(p.first);
     _chan_box->setCurrentIndex(0);
-    _pin_cap->setText(QStringLiteral("WHICH PIN"));
+    _pin_cap->setText(tr("WHICH PIN"));
     _pin_cap->show();
     _bus_seg->hide();
     _chan_box->show();
@@ -330,7 +334,7 @@ void AddForm::_add() {
     }
     const auto part = _selected();
     if (!part) {
-        _page.say(QStringLiteral("Pick which one you have."), QStringLiteral("warn"));
+        _page.say(tr("Pick which one you have."), QStringLiteral("warn"));
         return;
     }
     _close_add();
@@ -371,7 +375,10 @@ void AddForm::_add_slot(const QString& kind) {
             [lk, ch, chosen] {
                 lk->demand(ctl::verb::AXIS_SET, {ch, chosen});
             },
-            _fitted(QStringLiteral("Analog in %1 fitted as a %2.").arg(ch + 1).arg(chosen)), fail);
+            _fitted((chosen == QLatin1String("stick") ? tr("Analog in %1 fitted as a stick.")
+                                                      : tr("Analog in %1 fitted as a pedal."))
+                        .arg(ch + 1)),
+            fail);
     } else if (kind == SIGNAL) {
         const auto free = free_outputs(_page.servos());
         if (free.isEmpty())
@@ -393,15 +400,15 @@ void AddForm::_add_slot(const QString& kind) {
                            {out.channel, QStringLiteral("rpm"), QStringLiteral("0"),
                             QStringLiteral("8000"), lo, hi});
             },
-            _fitted(QStringLiteral("Signal out %1 fitted as a %2 output. Set what it follows, then "
-                                   "Save.")
-                        .arg(out.channel + 1)
-                        .arg(servo ? QStringLiteral("servo") : QStringLiteral("PWM"))),
+            _fitted((servo ? tr("Signal out %1 fitted as a servo output. Set what it follows, "
+                                "then Save.")
+                           : tr("Signal out %1 fitted as a PWM output. Set what it follows, then "
+                                "Save."))
+                        .arg(out.channel + 1)),
             fail);
     } else if (kind == LED) {
         _page.call([lk] { lk->demand(ctl::verb::LED_SET, {QStringLiteral("8")}); },
-                   _fitted(QStringLiteral("Shift light fitted, 8 LEDs. Set the real length, then "
-                                          "Save.")),
+                   _fitted(tr("Shift light fitted, 8 LEDs. Set the real length, then Save.")),
                    fail);
     }
 }

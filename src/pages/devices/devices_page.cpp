@@ -7,10 +7,12 @@
 #include "owner.h"
 #include "preset_card.h"
 #include "signal_row.h"
+#include "snapshot_card.h"
 #include "strip_row.h"
 #include "theme.h"
 #include "widgets.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,8 +28,10 @@ namespace {
 
 const QString GOOD = QStringLiteral("good");
 const QString BAD = QStringLiteral("bad");
-const QString NOTHING_FITTED = QStringLiteral("Nothing fitted. Add the parts you have below.");
-const QString TWO_CARS = QStringLiteral(
+const char* const NOTHING_FITTED =
+    QT_TRANSLATE_NOOP("pages::DevicesPage", "Nothing fitted. Add the parts you have below.");
+const char* const TWO_CARS = QT_TRANSLATE_NOOP(
+    "pages::DevicesPage",
     "Your parts are from two different cars, so they are on the two different pairs — one each. "
     "A message id means whatever the maker who chose it says it means, and the two sets overlap, "
     "so a pair each is what keeps them apart. Nothing to set.");
@@ -68,21 +72,25 @@ private:
 // ---------------------------------------------------------------- vocabulary
 
 QString class_name(const QString& cls) {
-    static const QHash<QString, QString> NAMES = {{"cluster", "Instrument cluster"},
-                                                  {"knob", "Rotary controller"},
-                                                  {"shifter", "Gear selector"},
-                                                  {"wheel", "Steering wheel"}};
-    return NAMES.value(cls, cls);
+    static const QHash<QString, const char*> NAMES = {
+        {"cluster", QT_TRANSLATE_NOOP("pages", "Instrument cluster")},
+        {"knob", QT_TRANSLATE_NOOP("pages", "Rotary controller")},
+        {"shifter", QT_TRANSLATE_NOOP("pages", "Gear selector")},
+        {"wheel", QT_TRANSLATE_NOOP("pages", "Steering wheel")}};
+    const auto it = NAMES.constFind(cls);
+    return it == NAMES.constEnd() ? cls : QCoreApplication::translate("pages", *it);
 }
 
 QString group_words(const QString& key) {
-    static const QHash<QString, QString> WORDS = {{"dash", "your dashboard's menus"},
-                                                  {"volume", "volume"},
-                                                  {"mute", "mute"},
-                                                  {"track", "track skip"},
-                                                  {"play", "play / pause"},
-                                                  {"page", "scrolling, while nothing is running"}};
-    return WORDS.value(key, key);
+    static const QHash<QString, const char*> WORDS = {
+        {"dash", QT_TRANSLATE_NOOP("pages", "your dashboard's menus")},
+        {"volume", QT_TRANSLATE_NOOP("pages", "volume")},
+        {"mute", QT_TRANSLATE_NOOP("pages", "mute")},
+        {"track", QT_TRANSLATE_NOOP("pages", "track skip")},
+        {"play", QT_TRANSLATE_NOOP("pages", "play / pause")},
+        {"page", QT_TRANSLATE_NOOP("pages", "scrolling, while nothing is running")}};
+    const auto it = WORDS.constFind(key);
+    return it == WORDS.constEnd() ? key : QCoreApplication::translate("pages", *it);
 }
 
 QString part_class(const QString& word) {
@@ -169,21 +177,21 @@ void DevicesPage::build() {
     _presets = new PresetCard(scroll.content, *this);
 
     auto* add = new widgets::Card(
-        scroll.content, QStringLiteral("Add a part"),
-        QStringLiteral("Pick what kind of thing it is, then which one you have. The part numbers "
-                       "are on the product page if you are not sure."));
+        scroll.content, tr("Add a part"),
+        tr("Pick what kind of thing it is, then which one you have. The part numbers "
+           "are on the product page if you are not sure."));
     _add = new AddForm(add->body(), *this);
     add->grid()->addWidget(_add, 0, 0, 1, 2);
 
     auto* harness = new widgets::Card(
-        scroll.content, QStringLiteral("On the harness"),
-        QStringLiteral("One of each kind at most. Moving a part to the other pair takes effect at "
-                       "the next restart, like every change here."));
+        scroll.content, tr("On the harness"),
+        tr("One of each kind at most. Moving a part to the other pair takes effect at "
+           "the next restart, like every change here."));
     _harness = new QWidget(harness->body());
     _harness_col = new QVBoxLayout(_harness);
     _harness_col->setContentsMargins(0, 0, 0, 0);
     _harness_col->setSpacing(dpi::pad(16));
-    _empty = widgets::hint(_harness, NOTHING_FITTED);
+    _empty = widgets::hint(_harness, tr(NOTHING_FITTED));
     _harness_col->addWidget(_empty);
     harness->grid()->addWidget(_harness, 0, 0, 1, 2);
 
@@ -192,6 +200,9 @@ void DevicesPage::build() {
     col->addWidget(add);
     col->addSpacing(dpi::pad(12));
     col->addWidget(harness);
+    col->addSpacing(dpi::pad(12));
+    _snapshots = new SnapshotCard(scroll.content, *this);
+    col->addWidget(_snapshots);
     col->addStretch(1);
 
     load_builtins(presets::builtin_dir());
@@ -200,6 +211,11 @@ void DevicesPage::build() {
 
 void DevicesPage::load_builtins(const QString& dir) {
     _presets->set_list(dir.isEmpty() ? QList<presets::Preset>{} : presets::builtins(dir));
+}
+
+void DevicesPage::snapshots_changed() {
+    if (_snapshots)
+        _snapshots->refresh();
 }
 
 QList<Fitted*> DevicesPage::rows() const {
@@ -221,6 +237,8 @@ QList<slots::SlotRow*> DevicesPage::slot_rows() const {
 // ---------------------------------------------------------------- hooks
 
 void DevicesPage::on_connect(const ctl::Identity&) {
+    if (_snapshots)
+        _snapshots->connected();
     reload();
 }
 
@@ -242,15 +260,19 @@ void DevicesPage::on_disconnect() {
     _leds = 0;
     _unshown = false;
     _load_failed.reset();
+    if (_snapshots)
+        _snapshots->disconnected();
     if (!built())
         return;
-    _empty->setText(QStringLiteral("Not connected."));
+    _empty->setText(tr("Not connected."));
     _empty->show();
 }
 
 void DevicesPage::on_shown() {
     if (_load_failed && link().is_open() && !link().console_holds())
         reload();
+    if (_snapshots)
+        _snapshots->refresh();
     // Two callers (the rail and a completed connect): a running beat is left alone.
     if (_health.state == Beat::stopped)
         _health_tick();
@@ -304,8 +326,8 @@ void DevicesPage::reload() {
 }
 
 void DevicesPage::_load_error(const QString& error) {
-    _load_failed = QStringLiteral("What is fitted could not be read (%1). It is asked for again "
-                                  "when this page is shown.")
+    _load_failed = tr("What is fitted could not be read (%1). It is asked for again "
+                      "when this page is shown.")
                        .arg(error);
     say(error, theme::BAD);
     if (built() && _devices.isEmpty()) {
@@ -341,6 +363,9 @@ void DevicesPage::_loaded(const Loaded& got) {
         _unshown = true;
         return;
     }
+    // A load follows every change made here (an apply, a restore): the "before" snapshot it
+    // kept joins the list.
+    _snapshots->refresh();
     const Shape shape = _shape_now();
     if (_shape && *_shape == shape && (!rows().isEmpty() || !slot_rows().isEmpty())) {
         _refresh();
@@ -382,7 +407,7 @@ void DevicesPage::_rebuild() {
     _clear_rows();
     const bool any_part = std::any_of(_devices.begin(), _devices.end(),
                                       [](const ctl::Device& d) { return d.chosen; });
-    _empty->setText(NOTHING_FITTED);
+    _empty->setText(tr(NOTHING_FITTED));
     _empty->setVisible(!any_part);
     for (const auto& d : _devices) {
         if (!d.chosen)
@@ -468,7 +493,7 @@ void DevicesPage::_clashes() {
     for (const auto& d : _devices)
         if (d.chosen && !d.system.isEmpty() && !systems.contains(d.system))
             systems.append(d.system);
-    const QString note = systems.size() >= 2 ? TWO_CARS : QString();
+    const QString note = systems.size() >= 2 ? tr(TWO_CARS) : QString();
     for (auto* row : rows()) {
         QList<ctl::Conflict> mine;
         for (const auto& c : _conflicts)
@@ -479,9 +504,9 @@ void DevicesPage::_clashes() {
 }
 
 void DevicesPage::cut_off() {
-    app().changed(QStringLiteral("a change cut off on its way"));
-    say(QStringLiteral("The change was cut off on its way to the board, which may hold part of "
-                       "it. My setup was read again from the board."),
+    app().changed(tr("a change cut off on its way"));
+    say(tr("The change was cut off on its way to the board, which may hold part of "
+           "it. My setup was read again from the board."),
         BAD);
     reload();
 }
@@ -503,7 +528,7 @@ void DevicesPage::pick(const QString& cls, const QString& ident, const QString& 
                 self->say(cls + QStringLiteral(": ") + r.error().value_or(QString()), BAD);
                 return;
             }
-            QString text = cls + QStringLiteral(" set — Save and restart to bind it.");
+            QString text = tr("%1 set — Save and restart to bind it.").arg(cls);
             const QString note = r.fields.value(1);
             if (!note.isEmpty())
                 text += QStringLiteral(" (") + note + QLatin1Char(')');

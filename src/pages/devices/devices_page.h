@@ -1,8 +1,9 @@
 // My setup: the rig as the board holds it, part by part, with presets.
 //
-// The page draws three cards: Preset (preset_card.cpp), Add a part
-// (add_form.cpp) and On the harness, which holds one `Fitted` row per car part
-// (fitted.cpp) followed by the connector-slot rows of the `slots` module.
+// The page draws four cards: Preset (preset_card.cpp), Add a part
+// (add_form.cpp), On the harness, which holds one `Fitted` row per car part
+// (fitted.cpp) followed by the connector-slot rows of the `slots` module, and
+// Snapshots (snapshot_card.cpp).
 // Everything it shows comes from the board's lists; nothing about classes or
 // parts is built in.
 #pragma once
@@ -36,13 +37,16 @@ namespace pages {
 class AddForm;
 class Fitted;
 class PresetCard;
+class SnapshotCard;
 
 inline constexpr int HEALTH_PERIOD_MS = 1000;
 inline constexpr int AXIS_PERIOD_MS = 150;
 
-// The display name of a class word; another class word is shown as it is.
+// The display name of a class word, in the window's language; another class word is shown as
+// it is.
 QString class_name(const QString& cls);
-// The words for a control group of `map.list`; another key is shown as it is.
+// The words for a control group of `map.list`, in the window's language; another key is shown
+// as it is.
 QString group_words(const QString& key);
 // The class word for a part word of `map.list` ("lever" is the gear selector).
 QString part_class(const QString& word);
@@ -54,7 +58,8 @@ using Health = QHash<QString, QStringList>;
 // The `map.list` reading: group key and the part words that serve it, in the board's order.
 using Served = QList<QPair<QString, QString>>;
 
-// "online", "no answer", "restart to use" or "ready".
+// "online", "no answer", "restart to use" or "ready": a key, which `Fitted::report` shows in the
+// window's language.
 QString state_of(const QString& cls, const Health& health);
 // The words of the groups that a part of class `cls` serves.
 QStringList groups_for(const QString& cls, const Served& served);
@@ -66,6 +71,7 @@ public:
     ~DevicesPage() override;
 
     QString title() const override { return QStringLiteral("My setup"); }
+    QString label() const override { return tr("My setup"); }
     bool wants_io() const override { return false; }
     bool needs_board() const override { return true; }
     bool builds_late() const override { return true; }
@@ -87,6 +93,10 @@ public:
     // Replaces the built-in presets with those in `dir` (the folder beside the program unless
     // told otherwise).
     void load_builtins(const QString& dir);
+
+    // A snapshot of the board was kept elsewhere (the window's Save): the Snapshots card lists
+    // it.
+    void snapshots_changed();
 
     // Where a beat is: stopped, waiting on its timer, or waiting for its answer.
     enum class Beat { stopped, waiting, asking };
@@ -114,6 +124,7 @@ public:
     QLabel* empty_hint() const { return _empty; }
     QScrollArea* scroll_area() const { return _scroll; }
     PresetCard* preset_card() const { return _presets; }
+    SnapshotCard* snapshot_card() const { return _snapshots; }
     AddForm* add_form() const { return _add; }
 
 private:
@@ -181,6 +192,7 @@ private:
     QScrollArea* _scroll = nullptr;
     PresetCard* _presets = nullptr;
     AddForm* _add = nullptr;
+    SnapshotCard* _snapshots = nullptr;
     QWidget* _harness = nullptr; // the column of rows
     QVBoxLayout* _harness_col = nullptr;
     QLabel* _empty = nullptr;

@@ -33,6 +33,14 @@ Look look_of(const QString& word) {
     return {QStringLiteral("muted"), QStringLiteral("PanelMuted")};
 }
 
+// The state words of `state_of`, as the row shows them; another word is shown as it is.
+const char* const STATES[] = {
+    QT_TRANSLATE_NOOP("pages::Fitted", "online"),
+    QT_TRANSLATE_NOOP("pages::Fitted", "no answer"),
+    QT_TRANSLATE_NOOP("pages::Fitted", "restart to use"),
+    QT_TRANSLATE_NOOP("pages::Fitted", "ready"),
+};
+
 } // namespace
 
 Fitted::Fitted(QWidget* parent, DevicesPage& page, const ctl::Device& dev)
@@ -53,19 +61,25 @@ Fitted::Fitted(QWidget* parent, DevicesPage& page, const ctl::Device& dev)
 
     auto* line1 = new QHBoxLayout();
     line1->setSpacing(0);
-    line1->addWidget(slots::label(this, "Head", dev.name));
+    // The board's name for the part.
+    auto* name = slots::label(this, "Head", dev.name);
+    name->setProperty("their_words", true);
+    line1->addWidget(name);
     line1->addWidget(slots::label(this, "PanelMuted",
-                                  QStringLiteral("   ") + class_name(dev.cls_) +
-                                      QStringLiteral(" · id ") + QString::number(dev.id)));
+                                  QStringLiteral("   ") +
+                                      tr("%1 · id %2").arg(class_name(dev.cls_)).arg(dev.id)));
     line1->addStretch(1);
     grid->addLayout(line1, 0, 1);
 
-    QString where = QStringLiteral("on ") + dev.where() + QStringLiteral(" · ");
+    QString where = tr("on %1").arg(dev.where()) + QStringLiteral(" · ");
     if (!dev.system.isEmpty())
         where += dev.system + QStringLiteral(" · ");
     auto* line2 = new QHBoxLayout();
     line2->setSpacing(0);
-    line2->addWidget(slots::label(this, "PanelMuted", where));
+    auto* wires = slots::label(this, "PanelMuted", where);
+    // Mostly the board's words: its lines and the car the part is from.
+    wires->setProperty("their_words", true);
+    line2->addWidget(wires);
     _state = slots::label(this, "PanelMuted");
     line2->addWidget(_state);
     line2->addStretch(1);
@@ -86,7 +100,7 @@ Fitted::Fitted(QWidget* parent, DevicesPage& page, const ctl::Device& dev)
         right->addWidget(_pair);
         right->addSpacing(dpi::pad(10));
     }
-    _remove = new QPushButton(QStringLiteral("Remove"), this);
+    _remove = new QPushButton(tr("Remove"), this);
     theme::set_role(_remove, "Danger");
     _remove->setCursor(Qt::PointingHandCursor);
     connect(_remove, &QPushButton::clicked, this,
@@ -115,14 +129,17 @@ Fitted::Fitted(QWidget* parent, DevicesPage& page, const ctl::Device& dev)
 void Fitted::report(const QString& word) {
     const Look l = look_of(word);
     _dot->set(l.dot);
-    _state->setText(word);
+    QString shown = word;
+    for (const char* s : STATES)
+        if (word == QLatin1String(s))
+            shown = tr(s);
+    _state->setText(shown);
     theme::set_role(_state, l.role);
 }
 
 void Fitted::serving(const QStringList& groups) {
-    const QString text = groups.isEmpty()
-                             ? QString()
-                             : QStringLiteral("drives ") + groups.join(QStringLiteral(", "));
+    const QString text =
+        groups.isEmpty() ? QString() : tr("drives %1").arg(groups.join(QStringLiteral(", ")));
     _drives->setText(text);
     _drives->setVisible(!text.isEmpty());
 }
@@ -133,6 +150,8 @@ void Fitted::clashes(const QList<ctl::Conflict>& conflicts, const QString& note)
         lines.append(QStringLiteral("•  ") + c.text);
     const QString text = lines.isEmpty() ? note : lines.join(QLatin1Char('\n'));
     _clash->setText(text);
+    // The board's own words for a clash; the note is ours.
+    _clash->setProperty("their_words", !lines.isEmpty());
     _clash->setVisible(!text.isEmpty());
 }
 

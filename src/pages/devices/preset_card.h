@@ -24,7 +24,8 @@ public:
     void set_list(const QList<presets::Preset>& list);
     const QList<presets::Preset>& list() const { return _list; }
 
-    // The three buttons.
+    // The three buttons. `use` reads the board first and asks, listing what the preset changes
+    // on it; the apply that follows is read back and what the board holds otherwise is said.
     void use();
     void load_file();
     void save_rig();
@@ -40,6 +41,12 @@ private:
     void _add(const presets::Preset& preset, bool select);
     void _renew();
     void _show_note();
+    // "Use this preset" is offered only for a chosen preset, and not twice at once.
+    void _offer_use();
+    void _set_busy(bool busy);
+    // On the window's thread, with the board's rig as read just now.
+    void _ask(const presets::Preset& preset, const presets::Preset& board, const QString& uid);
+    void _apply(const presets::Preset& preset);
 
     DevicesPage& _page;
     QList<presets::Preset> _list;
@@ -48,6 +55,7 @@ private:
     QPushButton* _use;
     QPushButton* _load;
     QPushButton* _save;
+    bool _busy = false; // a use is reading, asking or applying
 };
 
 } // namespace pages

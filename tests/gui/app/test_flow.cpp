@@ -67,6 +67,7 @@ class TestFlow : public QObject, SimWindow {
         presets::save(p, tmp.filePath(QStringLiteral("two.json")));
         dialogs.file = tmp.filePath(QStringLiteral("two.json"));
         devices()->preset_card()->load_file();
+        dialogs.answer = QStringLiteral("Use this preset");
         devices()->preset_card()->use();
         return QStringLiteral("Two applied");
     }

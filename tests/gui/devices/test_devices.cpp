@@ -71,16 +71,26 @@ class TestDevices : public QObject {
 
     std::unique_ptr<Rig> rig;
     QTemporaryDir tmp;
+    // Each case keeps its snapshots in a data folder of its own, never the user's.
+    std::unique_ptr<QTemporaryDir> data;
+    QByteArray data_was;
 
     DevicesPage* page() const { return rig->page(); }
 
 private Q_SLOTS:
     void init() {
+        data = std::make_unique<QTemporaryDir>();
+        data_was = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data->path().toLocal8Bit());
         rig = std::make_unique<Rig>();
         rig->open();
         page()->load_builtins(tmp.path() + QStringLiteral("/none"));
     }
-    void cleanup() { rig.reset(); }
+    void cleanup() {
+        rig.reset();
+        qputenv("XDG_DATA_HOME", data_was);
+        data.reset();
+    }
 
     // ------------------------------------------------------------ pure rules
 
@@ -499,11 +509,9 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
         const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", was); });
         auto* card = page()->preset_card();
-        // Nothing selected: nothing sent.
-        const int picks = rig->count("dev.pick");
-        click(card->use_button());
-        QTest::qWait(100);
-        QCOMPARE(rig->count("dev.pick"), picks);
+        // Nothing selected: nothing to press.
+        QVERIFY(!card->use_button()->isEnabled());
+        rig->dialogs.answer = QStringLiteral("Use this preset");
 
         presets::Preset a;
         a.name = "Loom";
@@ -552,6 +560,198 @@ private Q_SLOTS:
                              [](const auto& part) { return part.cls_ == QLatin1String("knob"); }));
     }
 
+    // "Use this preset" is offered for a chosen preset only, and not again while one is under
+    // way; a board that cannot be read first gets nothing applied.
+    void use_is_offered_for_a_choice_and_once_at_a_time() {
+        QVERIFY(rig->connect());
+        auto* card = page()->preset_card();
+        QCOMPARE(card->box()->currentIndex(), -1);
+        QVERIFY(!card->use_button()->isEnabled());
+        QCOMPARE(card->use_button()->toolTip(), QStringLiteral("Choose a preset first."));
+
+        presets::Preset p;
+        p.name = "Loom";
+        p.parts = {{"knob", 3, "Aldera rotary controller", ""}};
+        presets::save(p, tmp.filePath("loom.json"));
+        rig->dialogs.file = tmp.filePath("loom.json");
+        click(card->load_button());
+        QVERIFY(card->use_button()->isEnabled());
+        QCOMPARE(card->use_button()->toolTip(), QString());
+
+        bool offered_while_asked = true;
+        rig->dialogs.on_box = [&](const FakeDialogs::Box&) {
+            offered_while_asked = card->use_button()->isEnabled();
+        };
+        click(card->use_button());
+        QTRY_COMPARE(rig->dialogs.boxes.size(), 1);
+        QVERIFY(!offered_while_asked);
+        QVERIFY(card->use_button()->isEnabled()); // cancelled: offered again
+
+        rig->sim->set_refuse("axis.list", "busy");
+        click(card->use_button());
+        QTRY_COMPARE(rig->kind(), QStringLiteral("bad"));
+        QCOMPARE(rig->message(), QStringLiteral("Nothing applied: the board could not be read "
+                                                "first: the board refused axis.list: busy"));
+        QCOMPARE(rig->dialogs.boxes.size(), 1);
+        QVERIFY(card->use_button()->isEnabled());
+
+        card->box()->setCurrentIndex(-1);
+        QVERIFY(!card->use_button()->isEnabled());
+        QCOMPARE(card->use_button()->toolTip(), QStringLiteral("Choose a preset first."));
+    }
+
+    // Before anything is sent the question lists, in words, what the preset changes on the
+    // board as it is; Cancel leaves the board, the window and the snapshots as they were.
+    void use_asks_first_and_cancel_sends_nothing_data() {
+        QTest::addColumn<QByteArray>("preset");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("more"); // the line that counts what is not listed
+        using L = QStringList;
+        presets::Preset p;
+        p.name = "Loom";
+        p.parts = {{"wheel", 7, "Aldera multifunction wheel", ""}};
+        QTest::newRow("part added")
+            << presets::dump(p) << L{"Aldera multifunction wheel fitted"} << QString();
+        p.parts = {{"cluster", 2, "Kestrel K3 cluster", "can2"}};
+        QTest::newRow("part taken off for another")
+            << presets::dump(p) << L{"cluster Aldera A4 cluster → Kestrel K3 cluster"} << QString();
+        p.parts = {{"knob", 3, "Aldera rotary controller", ""}};
+        p.axes = {{0, "pedal", 500, 2500, 4450, 0}};
+        QTest::newRow("calibration end")
+            << presets::dump(p) << L{"pedal 1 max 4500 → 4450 mV"} << QString();
+        p.parts = {{"cluster", 2, "Kestrel K3 cluster", ""}, {"wheel", 7, "", ""}};
+        p.axes = {{0, "pedal", 600, 2400, 4400, 10}, {1, "stick", 300, 2600, 4700, 60}};
+        p.leds = 0;
+        QTest::newRow("a long list is cut") << presets::dump(p)
+                                            << L{"cluster Aldera A4 cluster → Kestrel K3 cluster",
+                                                 "wheel 7 fitted",
+                                                 "pedal 1 min 500 → 600 mV",
+                                                 "pedal 1 centre 2500 → 2400 mV",
+                                                 "pedal 1 max 4500 → 4400 mV",
+                                                 "pedal 1 dead band 0 → 10 mV",
+                                                 "stick 2 min 400 → 300 mV",
+                                                 "stick 2 centre 2500 → 2600 mV",
+                                                 "stick 2 max 4600 → 4700 mV",
+                                                 "stick 2 dead band 50 → 60 mV"}
+                                            << QStringLiteral("… and 1 more");
+    }
+    void use_asks_first_and_cancel_sends_nothing() {
+        QFETCH(QByteArray, preset);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, more);
+        rig->sim->with_state(full_rig);
+        QVERIFY(rig->connect());
+        write(tmp.filePath("asked.json"), preset);
+        rig->dialogs.file = tmp.filePath("asked.json");
+        click(page()->preset_card()->load_button());
+        click(page()->preset_card()->use_button());
+        QTRY_COMPARE(rig->dialogs.boxes.size(), 1);
+        const auto& box = rig->dialogs.boxes[0];
+        QCOMPARE(box.kind, QStringLiteral("choice"));
+        QCOMPARE(box.title, QStringLiteral("Use this preset"));
+        QCOMPARE(rig->dialogs.offered, (QStringList{"Use this preset", "Cancel"}));
+        QStringList listed;
+        for (const QString& line : box.text.split('\n'))
+            if (line.startsWith(QStringLiteral("•  ")))
+                listed << line.mid(3);
+        QCOMPARE(listed, lines);
+        QCOMPARE(box.text.contains(QStringLiteral("\n… and ")), !more.isEmpty());
+        if (!more.isEmpty())
+            QVERIFY2(box.text.contains('\n' + more + '\n'), qPrintable(box.text));
+
+        QTest::qWait(200);
+        for (const char* verb : {"dev.pick", "axis.set", "servo.set", "servo.group", "led.set"})
+            QVERIFY2(rig->count(verb) == 0, verb);
+        QVERIFY(rig->w->changes().isEmpty());
+        QVERIFY(snapshots::Store().list(rig->w->identity()->uid).isEmpty());
+    }
+
+    // Agreed to, the apply goes as before and the board read back holds all of it; the same
+    // preset again finds nothing to change and asks nothing.
+    void use_applies_and_reads_back_clean() {
+        rig->sim->with_state(full_rig);
+        QVERIFY(rig->connect());
+        presets::Preset p;
+        p.name = "Swap";
+        p.sku = "VL-7";
+        p.parts = {{"cluster", 2, "Kestrel K3 cluster", "can2"}};
+        p.axes = {{0, "pedal", 500, 2500, 4450, 0}};
+        presets::save(p, tmp.filePath("swap.json"));
+        rig->dialogs.file = tmp.filePath("swap.json");
+        auto* card = page()->preset_card();
+        click(card->load_button());
+        rig->dialogs.answer = QStringLiteral("Use this preset");
+        QVERIFY(rig->loaded_after([&] { click(card->use_button()); }));
+        QCOMPARE(rig->dialogs.boxes.size(), 1);
+        QCOMPARE(rig->message(),
+                 QStringLiteral("VL-7 — Swap: 2 parts set.  Save, then restart the board."));
+        QCOMPARE(rig->kind(), QStringLiteral("good"));
+        int max_mv = 0;
+        rig->sim->with_state([&](boardsim::State& st) { max_mv = st.working.axes[0].max_mv; });
+        QCOMPARE(max_mv, 4450);
+        QCOMPARE(rig->w->changes(), QStringList{"VL-7 — Swap applied"});
+
+        const int picks = rig->count("dev.pick");
+        click(card->use_button());
+        QTRY_COMPARE(rig->message(),
+                     QStringLiteral("Nothing to change: the board already holds VL-7 — Swap."));
+        QCOMPARE(rig->dialogs.boxes.size(), 1);
+        QCOMPARE(rig->count("dev.pick"), picks);
+        QVERIFY(card->use_button()->isEnabled());
+    }
+
+    // The board answers ok and holds something else, or cannot be read back: said line by
+    // line after the apply's own, which is then no longer good news.
+    void read_back_names_what_the_board_does_not_hold_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("calibration kept") << "sticky"
+                                          << "pedal 1 max: asked 4450 mV, the board holds 4500 mV";
+        QTest::newRow("not read back") << "refused"
+                                       << "The board could not be read back after "
+                                          "the apply: the board refused servo.list: "
+                                          "busy";
+    }
+    void read_back_names_what_the_board_does_not_hold() {
+        QFETCH(QString, fault);
+        QFETCH(QString, said);
+        rig->sim->with_state(full_rig);
+        QVERIFY(rig->connect());
+        QList<QPair<QString, QString>> reports;
+        connect(rig->w.get(), &app::App::said, this, [&](const QString& text, const QString& kind) {
+            reports.append({text, kind});
+        });
+        if (fault == QLatin1String("sticky"))
+            rig->sim->set_sticky("axis.set 0");
+        else // once the board has been read for the question
+            rig->dialogs.on_box = [&](const FakeDialogs::Box&) {
+                rig->sim->set_refuse("servo.list", "busy");
+            };
+        presets::Preset p;
+        p.name = "Pedal";
+        p.parts = {{"knob", 3, "Aldera rotary controller", ""}};
+        p.axes = {{0, "pedal", 500, 2500, 4450, 0}};
+        presets::save(p, tmp.filePath("pedal.json"));
+        rig->dialogs.file = tmp.filePath("pedal.json");
+        click(page()->preset_card()->load_button());
+        rig->dialogs.answer = QStringLiteral("Use this preset");
+        const int loads = page()->loads();
+        click(page()->preset_card()->use_button());
+        const QPair<QString, QString> read_back{said, "warn"};
+        QTRY_VERIFY_WITH_TIMEOUT(reports.contains(read_back), 8000);
+        QVERIFY(rig->got("axis.set;0;pedal;500;2500;4450;0"));
+        const QPair<QString, QString> all_set{"Pedal: 2 parts set.  Save, then restart the board.",
+                                              "warn"};
+        QCOMPARE(reports.indexOf(read_back), reports.indexOf(all_set) + 1);
+        QVERIFY(reports.indexOf(all_set) >= 0);
+        // Said last, it stays on the message line once the page has read the board again.
+        if (fault == QLatin1String("sticky")) {
+            QVERIFY(rig->settled(loads));
+            QCOMPARE(rig->message(), said);
+            QCOMPARE(rig->kind(), QStringLiteral("warn"));
+        }
+    }
+
     void silent_board_stops_apply_once() {
         QVERIFY(rig->connect());
         presets::Preset p;
@@ -560,6 +760,7 @@ private Q_SLOTS:
         presets::save(p, tmp.filePath("two.json"));
         rig->dialogs.file = tmp.filePath("two.json");
         click(page()->preset_card()->load_button());
+        rig->dialogs.answer = QStringLiteral("Use this preset");
         const int loads = page()->loads();
         rig->sim->set_verb_delay_ms("dev.pick", 5000);
         click(page()->preset_card()->use_button());
@@ -588,6 +789,7 @@ private Q_SLOTS:
         presets::save(p, tmp.filePath("half.json"));
         rig->dialogs.file = tmp.filePath("half.json");
         click(page()->preset_card()->load_button());
+        rig->dialogs.answer = QStringLiteral("Use this preset");
         // Answered only after the window's wait has run out.
         rig->sim->set_verb_delay_ms("servo.group", 3500);
         QVERIFY(rig->loaded_after([&] { click(page()->preset_card()->use_button()); }));

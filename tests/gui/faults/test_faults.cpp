@@ -179,6 +179,7 @@ private Q_SLOTS:
         sim->start();
         dialogs.boxes.clear();
         dialogs.answer_ok = true;
+        dialogs.answer = QStringLiteral("Cancel");
         dialogs.file.clear();
         dialogs.while_saving = nullptr;
         ports.list = {{sim->device(), QStringLiteral("VOREN One (simulated)"), true}};
@@ -403,6 +404,9 @@ private Q_SLOTS:
             saved = bytes_of(file);
             QVERIFY(!saved.isEmpty());
             card->box()->setCurrentIndex(card->box()->count() - 1);
+            // A preset the board already holds sends nothing: the board loses its parts first.
+            sim->with_state([](boardsim::State& st) { st.working.parts.clear(); });
+            dialogs.answer = QStringLiteral("Use this preset");
             card->use();
         } else if (during == QLatin1String("save")) {
             w->save(false);

@@ -366,6 +366,7 @@ private Q_SLOTS:
         dialogs.file = backup;
         dialogs.on_box = {};
         setup->preset_card()->load_file();
+        dialogs.answer = QStringLiteral("Use this preset");
         setup->preset_card()->use();
         QTRY_COMPARE_WITH_TIMEOUT(w->message(),
                                   QStringLiteral("%1: %2 parts set.  Save, then restart the board.")

@@ -14,6 +14,10 @@
 
 #include <stdexcept>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace snapshots;
 
 namespace {
@@ -174,10 +178,17 @@ private Q_SLOTS:
                  QStringLiteral("high"));
     }
 
-    // A write that stops half-way (the program killed, the disk full) leaves no file under a
-    // snapshot's name, and the earlier ones read as before.
+    // A write that stops half-way leaves no file under a snapshot's name, and the earlier ones
+    // read as before: one whose writer threw (a full disk), and one whose process was killed
+    // between the two halves of its bytes.
+    void an_interrupted_write_leaves_earlier_files_whole_data() {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("the write fails") << false;
+        QTest::newRow("the process is killed") << true;
+    }
     void an_interrupted_write_leaves_earlier_files_whole() {
-        Store store(_tmp.filePath(QStringLiteral("cut")));
+        QFETCH(bool, killed);
+        Store store(_tmp.filePath(killed ? QStringLiteral("killed") : QStringLiteral("cut")));
         const Kept first = store.keep(shot_of("U3", base_state(), _when));
         const QByteArray before = [&] {
             QFile f(first.file);
@@ -185,10 +196,35 @@ private Q_SLOTS:
         }();
         State other = base_state();
         other.rig.leds = 0;
-        store.mid_write = [](QSaveFile&) { throw std::runtime_error("killed"); };
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 store.keep(shot_of("U3", other, _when.addSecs(1))));
-        QCOMPARE(files_in(store.folder("U3")), QStringList{QFileInfo(first.file).fileName()});
+        if (killed) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                // The first half is on the disk when the process dies.
+                store.mid_write = [](QSaveFile& f) {
+                    f.flush();
+                    ::kill(::getpid(), SIGKILL);
+                };
+                try {
+                    store.keep(shot_of("U3", other, _when.addSecs(1)));
+                } catch (...) {
+                }
+                ::_exit(0); // reached only when the kill did not happen: the parent sees it
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                     "the writer was not killed in the middle of its write");
+            // The dead writer's part-file may stay behind; it is hidden and never listed.
+            const QStringList left =
+                QDir(store.folder("U3")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+            QCOMPARE(left, QStringList{QFileInfo(first.file).fileName()});
+        } else {
+            store.mid_write = [](QSaveFile&) { throw std::runtime_error("killed"); };
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                     store.keep(shot_of("U3", other, _when.addSecs(1))));
+            QCOMPARE(files_in(store.folder("U3")), QStringList{QFileInfo(first.file).fileName()});
+        }
         const QList<Entry> listed = store.list("U3");
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed[0].damaged, QString());
@@ -198,6 +234,7 @@ private Q_SLOTS:
         // The next write goes through.
         store.mid_write = {};
         QVERIFY(store.keep(shot_of("U3", other, _when.addSecs(1))).stored);
+        QCOMPARE(store.list("U3").size(), 2);
     }
 
     // A file that does not read is listed as damaged, with why, in its place by its name's time.
@@ -223,6 +260,38 @@ private Q_SLOTS:
         QCOMPARE(listed[4].reason, QStringLiteral("by hand"));
         // The damaged newest file does not hide the readable one from the same-state check.
         QVERIFY(!store.keep(shot_of("U4", base_state(), _when.addSecs(10))).stored);
+    }
+
+    // Each line of the history says what changed from the one before it, in the diff's words;
+    // a damaged file in between is skipped for the comparison, never for the list.
+    void history_says_what_changed_from_the_one_before() {
+        Store store(_tmp.filePath(QStringLiteral("history")));
+        State s = base_state();
+        const Kept oldest = store.keep(shot_of("U5", s, _when));
+        s.settings[0].value = QStringLiteral("high");
+        s.rig.axes[0].max_mv = 4450;
+        const Kept middle = store.keep(shot_of("U5", s, _when.addSecs(60)));
+        write(QDir(store.folder("U5")).filePath("20261217-051700.json"), "{");
+        s.rig.parts.clear();
+        const Kept newest = store.keep(shot_of("U5", s, _when.addSecs(180)));
+
+        const QList<Step> steps = store.history("U5");
+        QStringList ids;
+        for (const Step& step : steps)
+            ids << step.entry.id;
+        QStringList listed;
+        for (const Entry& e : store.list("U5"))
+            listed << e.id;
+        QCOMPARE(ids, listed);
+        QCOMPARE(ids, (QStringList{newest.id, "20261217-051700", middle.id, oldest.id}));
+        QCOMPARE(steps[0].changed, QStringLiteral("Kestrel K3 cluster removed"));
+        QVERIFY(!steps[1].entry.damaged.isEmpty());
+        QCOMPARE(steps[1].changed, QString());
+        QCOMPARE(steps[2].changed, QStringLiteral("Status light medium → high; pedal 1 max 4200 → "
+                                                  "4450 mV"));
+        QCOMPARE(steps[3].changed, QString());
+        QCOMPARE(steps[3].entry.reason, reason::BY_HAND);
+        QVERIFY(store.history("nobody").isEmpty());
     }
 
     // A uid is a folder name only as far as it is safe: nothing leaves the snapshots folder.
@@ -347,6 +416,65 @@ private Q_SLOTS:
         QCOMPARE(d.same(), items.isEmpty());
         QCOMPARE(d.summary(), items.isEmpty() ? QStringLiteral("no differences")
                                               : items.join(QStringLiteral("; ")));
+    }
+
+    // What a preset apply would change, said board → preset: what the preset fits, swaps or
+    // sets, and nothing for what only the board has, which an apply leaves alone.
+    void applying_a_preset_data() {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QStringList>("items");
+        using L = QStringList;
+        QTest::newRow("the same rig") << 0 << L{};
+        QTest::newRow("part added") << 1 << L{"Kestrel sport lever fitted"};
+        QTest::newRow("part only on the board") << 2 << L{};
+        QTest::newRow("part swapped") << 3 << L{"cluster Kestrel K3 cluster → Aldera A4 cluster"};
+        QTest::newRow("calibration end") << 4 << L{"pedal 1 max 4200 → 4450 mV"};
+        QTest::newRow("input and output only on the board") << 5 << L{};
+        QTest::newRow("strip unsaid") << 6 << L{};
+        QTest::newRow("strip set") << 7 << L{"shift light 12 → 0 LEDs"};
+        QTest::newRow("input fitted") << 8 << L{"stick 2 fitted"};
+    }
+    void applying_a_preset() {
+        QFETCH(int, change);
+        QFETCH(QStringList, items);
+        const presets::Preset board = base_state().rig;
+        presets::Preset preset = board;
+        switch (change) {
+        case 1:
+            preset.parts.append({"shifter", 6, "Kestrel sport lever", ""});
+            break;
+        case 2:
+            preset.parts.clear();
+            break;
+        case 3:
+            preset.parts[0] = {"cluster", 1, "Aldera A4 cluster", "can2"};
+            break;
+        case 4:
+            preset.axes[0].max_mv = 4450;
+            break;
+        case 5:
+            preset.axes.clear();
+            preset.signals.clear();
+            preset.groups.clear();
+            break;
+        case 6:
+            preset.leds = -1;
+            break;
+        case 7:
+            preset.leds = 0;
+            break;
+        case 8:
+            preset.axes.append({1, "stick", 300, 2400, 4700, 50});
+            break;
+        default:
+            break;
+        }
+        const Diff d = applying(board, preset);
+        QStringList texts;
+        for (const auto& x : d.items)
+            texts << x.text();
+        QCOMPARE(texts, items);
+        QVERIFY(d.only_before.isEmpty() && d.only_after.isEmpty());
     }
 
     // Taken, changed (a setting, a part, an input, the strip), restored: the board holds every
