@@ -10,6 +10,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -46,28 +47,22 @@ bool unknown_method(const QString& error) {
     return error == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod");
 }
 
-// GNOME's interface settings, read once: they come with no change signal of their own.
-Scheme ask_gnome() {
-    const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-    if (gsettings.isEmpty())
-        return Scheme::none;
-    QProcess p;
-    p.start(gsettings,
-            {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.desktop.interface")});
-    if (!p.waitForFinished(ASK_MS)) {
-        p.kill();
-        p.waitForFinished();
-        return Scheme::none;
-    }
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return Scheme::none;
-    return gnome_scheme(QString::fromUtf8(p.readAllStandardOutput()));
+// Whether this session names a bus: a desktop always does. Without one, Qt's D-Bus library
+// would try to start a bus of its own (tens of milliseconds at every start) only to find no
+// portal on it; and without a desktop session there is no desktop preference to read.
+bool session_bus_named() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
 class PortalScheme : public SchemeSource {
     Q_OBJECT
 public:
     PortalScheme() {
+        if (!session_bus_named())
+            return;
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (bus.isConnected()) {
             // The slot is matched by its parameters' type names, which Qt knows only once the
@@ -125,11 +120,32 @@ private:
             Q_EMIT changed();
     }
 
+    // GNOME's interface settings, read once (they come with no change signal of their own)
+    // and without waiting: a process at every start would cost the window more than the rest
+    // of its palette, so the window starts dark and turns light if GNOME says so.
     void _ask_gnome_once() {
         if (_gnome_asked)
             return;
         _gnome_asked = true;
-        _gnome = ask_gnome();
+        const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+        if (gsettings.isEmpty())
+            return;
+        auto* p = new QProcess(this);
+        connect(p, &QProcess::finished, this, [this, p](int code, QProcess::ExitStatus status) {
+            p->deleteLater();
+            if (status != QProcess::NormalExit || code != 0)
+                return;
+            const Scheme before = current();
+            _gnome = gnome_scheme(QString::fromUtf8(p->readAllStandardOutput()));
+            if (current() != before)
+                Q_EMIT changed();
+        });
+        connect(p, &QProcess::errorOccurred, p, [p](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                p->deleteLater();
+        });
+        p->start(gsettings, {QStringLiteral("list-recursively"),
+                             QStringLiteral("org.gnome.desktop.interface")});
     }
 
     Scheme _portal = Scheme::none;

@@ -191,16 +191,17 @@ QSlider::handle:horizontal:disabled { border-color: {border}; }
 QScrollArea { background: {bg}; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: {bg}; }
 QScrollBar:vertical { background: {bg}; width: {px:14}; border: none; margin: {px:14} 0 {px:14} 0; }
-QScrollBar::handle:vertical { background: {raised}; min-height: {px:24}; }
-QScrollBar::handle:vertical:hover { background: {border}; }
+/* The thumb in `border`: `raised` is all but the trough's own colour in the light palette. */
+QScrollBar::handle:vertical { background: {border}; min-height: {px:24}; }
+QScrollBar::handle:vertical:hover { background: {muted}; }
 QScrollBar::add-line:vertical { background: {bg}; height: {px:14}; subcontrol-position: bottom; subcontrol-origin: margin; border: none; }
 QScrollBar::sub-line:vertical { background: {bg}; height: {px:14}; subcontrol-position: top; subcontrol-origin: margin; border: none; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: {bg}; }
 QScrollBar::up-arrow:vertical { image: {arrow:up}; width: {px:10}; height: {px:10}; }
 QScrollBar::down-arrow:vertical { image: {arrow:down}; width: {px:10}; height: {px:10}; }
 QScrollBar:horizontal { background: {bg}; height: {px:14}; border: none; margin: 0 {px:14} 0 {px:14}; }
-QScrollBar::handle:horizontal { background: {raised}; min-width: {px:24}; }
-QScrollBar::handle:horizontal:hover { background: {border}; }
+QScrollBar::handle:horizontal { background: {border}; min-width: {px:24}; }
+QScrollBar::handle:horizontal:hover { background: {muted}; }
 QScrollBar::add-line:horizontal { background: {bg}; width: {px:14}; subcontrol-position: right; subcontrol-origin: margin; border: none; }
 QScrollBar::sub-line:horizontal { background: {bg}; width: {px:14}; subcontrol-position: left; subcontrol-origin: margin; border: none; }
 QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: {bg}; }
