@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -78,8 +79,7 @@ void TrafficPage::build() {
     box->addLayout(tools);
 
     _model = new TrafficModel(this);
-    _model->set_colours(theme::colour_of(this, theme::BAD), theme::colour_of(this, theme::WARN),
-                        theme::colour_of(this, theme::MUTED));
+    _take_colours();
     _table = new QTableView(this);
     _table->setObjectName(QStringLiteral("traffic_table"));
     _table->setAccessibleName(QStringLiteral("Lines sent and received"));
@@ -181,6 +181,19 @@ void TrafficPage::read_now() {
     _show_health(snap);
     if (at_bottom)
         _table->scrollToBottom();
+}
+
+void TrafficPage::_take_colours() {
+    _model->set_colours(theme::colour_of(this, theme::BAD), theme::colour_of(this, theme::WARN),
+                        theme::colour_of(this, theme::MUTED));
+}
+
+void TrafficPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange && _model) {
+        _take_colours();
+        _table->viewport()->update();
+    }
+    Page::changeEvent(event);
 }
 
 void TrafficPage::_show_health(const vlink::TrafficSnapshot& snap) {
