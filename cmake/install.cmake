@@ -166,7 +166,7 @@ if(VOREN_DPKG_SHLIBDEPS)
 else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS
         "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
-libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libudev1, libstdc++6 (>= 12), libc6 (>= 2.34), \
+libqt6network6 (>= 6.4), libqt6serialport6 (>= 6.4), libqt6dbus6 (>= 6.4), libudev1, libstdc++6 (>= 12), libc6 (>= 2.34), \
 fonts-dejavu-core")
 endif()
 # Qt's own texts in the user's language (standard buttons, file dialogs);

@@ -8,6 +8,7 @@
 #include "live_page.h"
 #include "port_follow.h"
 #include "rail.h"
+#include "scheme.h"
 #include "session.h"
 #include "settings_page.h"
 #include "snapshots.h"
@@ -75,7 +76,13 @@ App::App(Seams seams) : _seams(std::move(seams)), _link(_seams.make_port) {
     resize(dpi::px(1120), dpi::px(760));
     setMinimumSize(dpi::px(940), dpi::px(640));
 
-    _theme = std::make_unique<theme::Theme>(true);
+    if (_settings.theme == vsettings::ThemeChoice::system) {
+        if (!_seams.scheme)
+            _own_scheme = theme::desktop_scheme();
+        _scheme = _seams.scheme ? _seams.scheme : _own_scheme.get();
+        connect(_scheme, &theme::SchemeSource::changed, this, &App::_follow_scheme);
+    }
+    _theme = std::make_unique<theme::Theme>(_wants_dark());
     _theme->apply(qApp);
     theme::attach(this, _theme.get());
 
@@ -143,6 +150,31 @@ App::~App() {
     quit();
     // Every job has ended before the pages and the link it may point into go.
     _worker.reset();
+}
+
+// ---------------------------------------------------------------- look
+
+bool App::_wants_dark() const {
+    switch (_settings.theme) {
+    case vsettings::ThemeChoice::dark:
+        return true;
+    case vsettings::ThemeChoice::light:
+        return false;
+    case vsettings::ThemeChoice::system:
+        break;
+    }
+    return theme::dark_for(_scheme ? _scheme->current() : theme::Scheme::none);
+}
+
+void App::_follow_scheme() {
+    const bool dark = _wants_dark();
+    if (dark == _theme->dark)
+        return;
+    // The same object takes the other palette: every widget and window holding the theme sees
+    // it, and applying it restyles and repaints them all.
+    *_theme = theme::Theme(dark);
+    _theme->apply(qApp);
+    _show_logo();
 }
 
 // ---------------------------------------------------------------- messages

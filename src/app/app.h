@@ -32,8 +32,9 @@ class QTimer;
 class QToolButton;
 
 namespace theme {
+class SchemeSource;
 class Theme;
-}
+} // namespace theme
 namespace widgets {
 class Dot;
 class Toast;
@@ -70,6 +71,9 @@ struct Seams {
     QString assets_dir;               // empty: beside the program
     vlink::Link::PortMaker make_port; // empty: the system's serial port
     QString board_memory;             // empty: the user's data folder
+    // The desktop's light or dark preference, followed while `theme=system`; null: the
+    // desktop's own (asked only when the settings leave the choice to it).
+    theme::SchemeSource* scheme = nullptr;
 };
 
 class App : public QMainWindow, public pages::Host {
@@ -126,6 +130,8 @@ public:
     const QString& remembered_board() const { return _remembered; }
 
     theme::Theme& theme() { return *_theme; }
+    // The desktop's preference the window follows; null unless the settings say `system`.
+    theme::SchemeSource* scheme() const { return _scheme; }
     QWidget* pages_host() const { return _pages_host; }
     QString port_var() const override;
     QString connected_device() const override;
@@ -171,6 +177,11 @@ private:
     void _rail_after(const QString& title, const QString& anchor_title);
     void _tab_after_rail(pages::Page* page);
     void _load_icons();
+    // The palette the settings and the desktop ask for: dark unless one of them says light.
+    bool _wants_dark() const;
+    // Restyles the whole window when the palette asked for is not the one it shows.
+    void _follow_scheme();
+    void _show_logo();
     QString _chosen_device() const;
     // Keeps the connected board's serial number for the next start.
     void _remember_board();
@@ -209,6 +220,8 @@ private:
     pages::Dialogs* _dialogs = nullptr;
     const vport::PortSource* _port_source = nullptr;
     vsettings::ToolSettings _settings;
+    std::unique_ptr<theme::SchemeSource> _own_scheme;
+    theme::SchemeSource* _scheme = nullptr;
     std::unique_ptr<theme::Theme> _theme;
     vlink::Link _link;
     std::unique_ptr<vlink::Worker> _worker;
@@ -240,6 +253,7 @@ private:
     QString _memory_path; // where the last board's serial is kept between runs
     QString _remembered;  // that serial
 
+    QLabel* _logo = nullptr;
     QWidget* _pages_host = nullptr;
     QStackedLayout* _page_stack = nullptr;
     QWidget* _pages_area = nullptr;

@@ -115,6 +115,18 @@ void App::_load_icons() {
     QApplication::setWindowIcon(icon);
 }
 
+void App::_show_logo() {
+    const QPixmap pm =
+        theme::logo(_seams.assets_dir, dpi::SCALE * devicePixelRatioF(), _theme->colour("text"));
+    if (!pm.isNull()) {
+        _logo->setPixmap(pm);
+        theme::set_role(_logo, "Bar");
+    } else {
+        _logo->setText(QStringLiteral("VOREN"));
+        theme::set_role(_logo, "Brand");
+    }
+}
+
 void App::_build_rail(QWidget* parent) {
     auto* rail = new QFrame(parent);
     theme::set_role(rail, "Rail");
@@ -127,18 +139,11 @@ void App::_build_rail(QWidget* parent) {
     auto* hv = new QVBoxLayout(head);
     hv->setContentsMargins(18, 18, 18, 20);
     hv->setSpacing(0);
-    auto* logo = new QLabel(head);
-    const QPixmap pm = theme::logo(_seams.assets_dir, dpi::SCALE * devicePixelRatioF());
-    if (!pm.isNull()) {
-        logo->setPixmap(pm);
-        theme::set_role(logo, "Bar");
-    } else {
-        logo->setText(QStringLiteral("VOREN"));
-        theme::set_role(logo, "Brand");
-    }
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setAccessibleName(QStringLiteral("VOREN Link %1").arg(version::VERSION));
-    hv->addWidget(logo, 0, Qt::AlignLeft);
+    _logo = new QLabel(head);
+    _show_logo();
+    _logo->setObjectName(QStringLiteral("logo"));
+    _logo->setAccessibleName(QStringLiteral("VOREN Link %1").arg(version::VERSION));
+    hv->addWidget(_logo, 0, Qt::AlignLeft);
     hv->addSpacing(6);
     auto* ver = new QLabel(QStringLiteral("Link %1").arg(version::VERSION), head);
     theme::set_role(ver, "BarMuted");

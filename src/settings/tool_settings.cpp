@@ -17,7 +17,27 @@ bool switched_on(const QSettings& ini, const QString& key) {
     return ini.value(key).toString().trimmed().toLower() == QLatin1String("true");
 }
 
+ThemeChoice theme_choice(const QString& word, ThemeChoice otherwise) {
+    const QString w = word.trimmed().toLower();
+    for (const ThemeChoice c : {ThemeChoice::system, ThemeChoice::dark, ThemeChoice::light})
+        if (w == theme_word(c))
+            return c;
+    return otherwise;
+}
+
 } // namespace
+
+QString theme_word(ThemeChoice choice) {
+    switch (choice) {
+    case ThemeChoice::dark:
+        return QStringLiteral("dark");
+    case ThemeChoice::light:
+        return QStringLiteral("light");
+    case ThemeChoice::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
 
 ToolSettings ToolSettings::load(const QString& path) {
     ToolSettings s;
@@ -35,6 +55,8 @@ ToolSettings ToolSettings::load(const QString& path) {
     s.auto_connect = switched_on(ini, key::AUTO_CONNECT);
     s.check_on_connect = switched_on(ini, key::CHECK_ON_CONNECT);
     s.drive_base = ini.value(key::DRIVE_BASE).toString().trimmed();
+    s.theme = theme_choice(ini.value(key::THEME).toString(), s.theme);
+    s.language = ini.value(key::LANGUAGE).toString().trimmed();
     return s;
 }
 
@@ -47,8 +69,8 @@ QString ToolSettings::default_path() {
 }
 
 QStringList ToolSettings::known_keys() {
-    return {key::CATALOGUE,    key::CATALOGUE_CA,     key::HANDOVER,
-            key::AUTO_CONNECT, key::CHECK_ON_CONNECT, key::DRIVE_BASE};
+    return {key::CATALOGUE,        key::CATALOGUE_CA, key::HANDOVER, key::AUTO_CONNECT,
+            key::CHECK_ON_CONNECT, key::DRIVE_BASE,   key::THEME,    key::LANGUAGE};
 }
 
 KeyCheck check_keys(const QString& path) {

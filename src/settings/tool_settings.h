@@ -20,7 +20,15 @@ inline const QString HANDOVER = QStringLiteral("console/handover");
 inline const QString AUTO_CONNECT = QStringLiteral("connection/auto_connect");
 inline const QString CHECK_ON_CONNECT = QStringLiteral("update/check_on_connect");
 inline const QString DRIVE_BASE = QStringLiteral("update/drive_base");
+inline const QString THEME = QStringLiteral("appearance/theme");
+inline const QString LANGUAGE = QStringLiteral("appearance/language");
 } // namespace key
+
+// Which palette the window draws: the desktop's choice, or one of the two whatever it says.
+enum class ThemeChoice { system, dark, light };
+
+// The word a settings file spells the choice with ("system", "dark", "light").
+QString theme_word(ThemeChoice choice);
 
 inline const QString DEFAULT_CATALOGUE =
     QStringLiteral("https://firmware.voren.invalid/api/firmware?product=voren-one");
@@ -39,10 +47,14 @@ struct ToolSettings {
     // A folder also searched for the updater drive (one level and two below),
     // before the system's mount folders: for unusual mounts and the simulator.
     QString drive_base;
+    ThemeChoice theme = ThemeChoice::system;
+    // The language the window speaks, as the file names it; empty: the system's.
+    QString language;
 
     // Missing file or keys give the defaults; a handover line that is not
-    // eleven upper-case letters, digits or underscores is ignored, and the
-    // switches are on only when they read "true" (in any case).
+    // eleven upper-case letters, digits or underscores is ignored, a theme
+    // other than the three words (in any case) is ignored, and the switches
+    // are on only when they read "true" (in any case).
     static ToolSettings load(const QString& path);
     // <configuration folder>/voren-link/voren-link.ini, whichever program asks.
     static QString default_path();

@@ -78,7 +78,11 @@ void AxisBar::paintEvent(QPaintEvent*) {
     const double w = width();
     const auto y = [](double dp) { return double(dpi::px(dp)); };
     p.fillRect(rect(), c("panel"));
-    p.fillRect(QRectF(0, y(9), w, y(17) - y(9)), c("field"));
+    // The trough edged as a slider's groove is: the light palette's field is its panel.
+    const QRectF trough(0, y(9), w, y(17) - y(9));
+    const double edge = dpi::px(1);
+    p.fillRect(trough, c("border"));
+    p.fillRect(trough.adjusted(edge, edge, -edge, -edge), c("field"));
     const double m = marker_x();
     p.fillRect(QRectF(0, y(9), m + dpi::px(3), y(17) - y(9)), theme::colour_of(this, fill_role()));
     if (const auto t = tick_x())

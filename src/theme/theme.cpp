@@ -17,22 +17,25 @@
 
 namespace theme {
 
+// Every text colour reaches 4.5:1 (WCAG AA) on each background the style sheet and the painted
+// widgets put it on, in both palettes; tests/gui/widgets/test_theme.cpp holds the pairs.
 const Palette DARK = {
     {"bg", "#14171c"},   {"panel", "#1b1f26"}, {"raised", "#232833"}, {"border", "#2e3540"},
-    {"text", "#dfe4ec"}, {"muted", "#8b939f"}, {"accent", "#4b7bd6"}, {"accent_dim", "#2f4c86"},
-    {"good", "#48b585"}, {"warn", "#d9a441"},  {"bad", "#d76b6b"},    {"field", "#11141a"},
+    {"text", "#dfe4ec"}, {"muted", "#989fab"}, {"accent", "#3f6fd0"}, {"accent_dim", "#2f4c86"},
+    {"good", "#48b585"}, {"warn", "#d9a441"},  {"bad", "#da7272"},    {"field", "#11141a"},
 };
 
 const Palette LIGHT = {
     {"bg", "#f2f4f7"},   {"panel", "#ffffff"}, {"raised", "#e8ebf0"}, {"border", "#cdd3dc"},
-    {"text", "#1a1f27"}, {"muted", "#5d6672"}, {"accent", "#35529b"}, {"accent_dim", "#93a7d2"},
-    {"good", "#1f8a5f"}, {"warn", "#a9741a"},  {"bad", "#b03d3d"},    {"field", "#ffffff"},
+    {"text", "#1a1f27"}, {"muted", "#525a64"}, {"accent", "#35529b"}, {"accent_dim", "#5472b5"},
+    {"good", "#1c8259"}, {"warn", "#8a5e14"},  {"bad", "#b03d3d"},    {"field", "#ffffff"},
 };
 
 namespace {
 
 constexpr const char* ROLE = "role";
 constexpr const char* THEME_PROPERTY = "voren_theme";
+constexpr const char* FUSION_PROPERTY = "voren_fusion";
 
 QString font_rule(const QString& family, int points, bool bold) {
     return QStringLiteral("font-family: \"%1\"; font-size: %2pt; font-weight: %3;")
@@ -92,7 +95,7 @@ QPushButton[role="Accent"]:focus { border-color: {text}; }
 QPushButton[role="Accent"]:disabled { background: {raised}; color: {muted}; border-color: {raised}; }
 
 QPushButton[role="Danger"] { background: {raised}; color: {bad}; border-color: {raised}; }
-QPushButton[role="Danger"]:hover { background: {bad}; color: #ffffff; border-color: {bad}; }
+QPushButton[role="Danger"]:hover { background: {bad}; color: {panel}; border-color: {bad}; }
 QPushButton[role="Danger"]:focus { border-color: {accent}; }
 QPushButton[role="Danger"]:disabled { background: {raised}; color: {bad}; border-color: {raised}; }
 
@@ -188,16 +191,17 @@ QSlider::handle:horizontal:disabled { border-color: {border}; }
 QScrollArea { background: {bg}; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: {bg}; }
 QScrollBar:vertical { background: {bg}; width: {px:14}; border: none; margin: {px:14} 0 {px:14} 0; }
-QScrollBar::handle:vertical { background: {raised}; min-height: {px:24}; }
-QScrollBar::handle:vertical:hover { background: {border}; }
+/* The thumb in `border`: `raised` is all but the trough's own colour in the light palette. */
+QScrollBar::handle:vertical { background: {border}; min-height: {px:24}; }
+QScrollBar::handle:vertical:hover { background: {muted}; }
 QScrollBar::add-line:vertical { background: {bg}; height: {px:14}; subcontrol-position: bottom; subcontrol-origin: margin; border: none; }
 QScrollBar::sub-line:vertical { background: {bg}; height: {px:14}; subcontrol-position: top; subcontrol-origin: margin; border: none; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: {bg}; }
 QScrollBar::up-arrow:vertical { image: {arrow:up}; width: {px:10}; height: {px:10}; }
 QScrollBar::down-arrow:vertical { image: {arrow:down}; width: {px:10}; height: {px:10}; }
 QScrollBar:horizontal { background: {bg}; height: {px:14}; border: none; margin: 0 {px:14} 0 {px:14}; }
-QScrollBar::handle:horizontal { background: {raised}; min-width: {px:24}; }
-QScrollBar::handle:horizontal:hover { background: {border}; }
+QScrollBar::handle:horizontal { background: {border}; min-width: {px:24}; }
+QScrollBar::handle:horizontal:hover { background: {muted}; }
 QScrollBar::add-line:horizontal { background: {bg}; width: {px:14}; subcontrol-position: right; subcontrol-origin: margin; border: none; }
 QScrollBar::sub-line:horizontal { background: {bg}; width: {px:14}; subcontrol-position: left; subcontrol-origin: margin; border: none; }
 QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: {bg}; }
@@ -368,7 +372,11 @@ QString Theme::style_sheet() const {
 }
 
 void Theme::apply(QApplication* app) {
-    app->setStyle(QStyleFactory::create("Fusion"));
+    // Once: a new style polishes every widget again, and a change of palette already does.
+    if (!app->property(FUSION_PROPERTY).toBool()) {
+        app->setStyle(QStyleFactory::create("Fusion"));
+        app->setProperty(FUSION_PROPERTY, true);
+    }
 
     QPalette pal;
     auto set = [&pal](QPalette::ColorRole r, const QColor& col) {
@@ -457,12 +465,24 @@ QString panel_role(const QString& kind) {
     return "PanelMuted";
 }
 
-QPixmap logo(const QString& assets_dir, double ratio) {
+QPixmap logo(const QString& assets_dir, double ratio, const QColor& word) {
     const int pct = dpi::logo_percent(ratio);
-    QPixmap pm(QStringLiteral("%1/logo-%2.png").arg(assets_dir).arg(pct));
-    if (!pm.isNull()) {
-        pm.setDevicePixelRatio(pct / 100.0);
+    QImage img(QStringLiteral("%1/logo-%2.png").arg(assets_dir).arg(pct));
+    if (img.isNull()) {
+        return {};
     }
+    // The drawing has the mark in its left 23 of 116 design pixels and the word, in one colour,
+    // from 32 on; the word takes the palette's text colour, its edges keeping their coverage.
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    const QRgb ink = word.rgb() & RGB_MASK;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = img.width() * 27 / 116; x < img.width(); ++x) {
+            line[x] = ink | (line[x] & ~RGB_MASK);
+        }
+    }
+    QPixmap pm = QPixmap::fromImage(img);
+    pm.setDevicePixelRatio(pct / 100.0);
     return pm;
 }
 

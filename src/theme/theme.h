@@ -68,7 +68,10 @@ public:
 
     // Installs the look on the application: Fusion, a matching QPalette, the default font and the
     // style sheet. Widgets then find this theme through `of`. The theme must outlive the
-    // application's use of it: the style sheet refers to arrow images it keeps.
+    // application's use of it: the style sheet refers to arrow images it keeps. Applied again
+    // (another palette assigned to the same theme while the window runs), every widget is
+    // polished anew and repainted; a widget that draws itself asks `colour_of` as it paints,
+    // and one that keeps a colour takes it again on QEvent::StyleChange.
     void apply(QApplication* app);
 
 private:
@@ -98,7 +101,8 @@ QString role_of(const QWidget* w);
 QString panel_role(const QString& kind);
 
 // The rail's logo from `assets_dir` at the rendering nearest `ratio` (a device pixel ratio),
-// drawn at its design size; a null pixmap when it cannot be loaded.
-QPixmap logo(const QString& assets_dir, double ratio);
+// drawn at its design size, its word in `word` (the palette's text); a null pixmap when it
+// cannot be loaded.
+QPixmap logo(const QString& assets_dir, double ratio, const QColor& word);
 
 } // namespace theme

@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     head_col->setContentsMargins(dpi::margins(18, 18, 18, 20));
     head_col->setSpacing(0);
     auto* logo = label(head, "Bar", {});
-    const QPixmap pm = theme::logo(VOREN_ASSETS_DIR, window.devicePixelRatioF());
+    const QPixmap pm =
+        theme::logo(VOREN_ASSETS_DIR, window.devicePixelRatioF(), look.colour("text"));
     if (pm.isNull()) {
         theme::set_role(logo, "Brand");
         logo->setText("VOREN");

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+Q_DECLARE_METATYPE(vsettings::ThemeChoice)
+
 class TestToolSettings : public QObject {
     Q_OBJECT
 
@@ -60,6 +62,41 @@ private Q_SLOTS:
         QTEST(s.check_on_connect, "check_on_connect");
     }
 
+    // The palette the file asks for: three words in any case; anything else, or the key
+    // outside its section, leaves the desktop's choice in force.
+    void reads_theme_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<vsettings::ThemeChoice>("theme");
+        QTest::addColumn<QString>("language");
+        using C = vsettings::ThemeChoice;
+        QTest::newRow("absent") << QByteArray("[appearance]\n") << C::system << QString();
+        QTest::newRow("dark") << QByteArray("[appearance]\ntheme=dark\n") << C::dark << QString();
+        QTest::newRow("light, capitals and blanks")
+            << QByteArray("[appearance]\ntheme=  Light \n") << C::light << QString();
+        QTest::newRow("system") << QByteArray("[appearance]\ntheme=SYSTEM\n") << C::system
+                                << QString();
+        QTest::newRow("unknown word")
+            << QByteArray("[appearance]\ntheme=blue\n") << C::system << QString();
+        QTest::newRow("two words")
+            << QByteArray("[appearance]\ntheme=light dark\n") << C::system << QString();
+        QTest::newRow("outside its section")
+            << QByteArray("theme=light\n") << C::system << QString();
+        QTest::newRow("with a language") << QByteArray("[appearance]\ntheme=dark\nlanguage= de \n")
+                                         << C::dark << QStringLiteral("de");
+    }
+    void reads_theme() {
+        QFETCH(QByteArray, ini);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("voren-link.ini"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+        f.close();
+        const auto s = vsettings::ToolSettings::load(path);
+        QTEST(s.theme, "theme");
+        QTEST(s.language, "language");
+    }
+
     // What a mistyped key may have meant: a slip of the keyboard, a key outside its
     // section or under another, letters' case; nothing for a key far from every known one.
     void suggests_known_keys_data() {
@@ -72,6 +109,7 @@ private Q_SLOTS:
             << "update/check_on_conenct" << L{"update/check_on_connect"};
         QTest::newRow("outside its section") << "auto_connect" << L{"connection/auto_connect"};
         QTest::newRow("under another section") << "update/handover" << L{"console/handover"};
+        QTest::newRow("theme outside its section") << "theme" << L{"appearance/theme"};
         QTest::newRow("capitals") << "Connection/Auto_Connect" << L{"connection/auto_connect"};
         QTest::newRow("short name, short slip") << "catalog" << L{"catalogue"};
         QTest::newRow("the other of two near names") << "catalogue_cb" << L{"catalogue_ca"};
@@ -96,7 +134,7 @@ private Q_SLOTS:
             << QByteArray(
                    "catalogue=/srv/fw\ncatalogue_ca=/a.pem\n[console]\nhandover=ABCDEFGHIJ_\n"
                    "[connection]\nauto_connect=true\n[update]\ncheck_on_connect=true\n"
-                   "drive_base=/srv/d\n")
+                   "drive_base=/srv/d\n[appearance]\ntheme=light\nlanguage=de\n")
             << vsettings::ToolSettings::known_keys() << L{};
         QTest::newRow("mistyped under its section")
             << QByteArray("catalogue=/srv/fw\n[connection]\nauto_conect=true\n") << L{"catalogue"}
@@ -138,7 +176,9 @@ private Q_SLOTS:
             {vsettings::key::HANDOVER, "[console]\nhandover=ABCDEFGHIJ_\n"},
             {vsettings::key::AUTO_CONNECT, "[connection]\nauto_connect=true\n"},
             {vsettings::key::CHECK_ON_CONNECT, "[update]\ncheck_on_connect=true\n"},
-            {vsettings::key::DRIVE_BASE, "[update]\ndrive_base=/srv/d\n"}};
+            {vsettings::key::DRIVE_BASE, "[update]\ndrive_base=/srv/d\n"},
+            {vsettings::key::THEME, "[appearance]\ntheme=light\n"},
+            {vsettings::key::LANGUAGE, "[appearance]\nlanguage=de\n"}};
         QCOMPARE(QStringList(lines.keys()).size(), vsettings::ToolSettings::known_keys().size());
         const vsettings::ToolSettings defaults;
         for (const QString& k : vsettings::ToolSettings::known_keys()) {
@@ -154,7 +194,8 @@ private Q_SLOTS:
                 s.catalogue != defaults.catalogue || s.catalogue_ca != defaults.catalogue_ca ||
                 s.handover != defaults.handover || s.auto_connect != defaults.auto_connect ||
                 s.check_on_connect != defaults.check_on_connect ||
-                s.drive_base != defaults.drive_base;
+                s.drive_base != defaults.drive_base || s.theme != defaults.theme ||
+                s.language != defaults.language;
             QVERIFY2(changed, qPrintable(k));
             QVERIFY2(vsettings::unknown_keys(path).isEmpty(), qPrintable(k));
         }
@@ -169,6 +210,7 @@ private Q_SLOTS:
         QVERIFY(!s.auto_connect);
         QVERIFY(!s.check_on_connect);
         QVERIFY(s.catalogue_ca.isEmpty());
+        QCOMPARE(s.theme, vsettings::ThemeChoice::system);
         QVERIFY(!QFile::exists(path));
     }
 };

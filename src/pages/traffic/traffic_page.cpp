@@ -140,8 +140,7 @@ void TrafficPage::build() {
                                group_of(this, {_pause, _clear, _save, _report}, 8), 8));
 
     _model = new TrafficModel(this);
-    _model->set_colours(theme::colour_of(this, theme::BAD), theme::colour_of(this, theme::WARN),
-                        theme::colour_of(this, theme::MUTED));
+    _take_colours();
     _table = new QTableView(this);
     _table->setObjectName(QStringLiteral("traffic_table"));
     _table->setAccessibleName(tr("Lines sent and received"));
@@ -245,6 +244,19 @@ void TrafficPage::read_now() {
     _show_health(snap);
     if (at_bottom)
         _table->scrollToBottom();
+}
+
+void TrafficPage::_take_colours() {
+    _model->set_colours(theme::colour_of(this, theme::BAD), theme::colour_of(this, theme::WARN),
+                        theme::colour_of(this, theme::MUTED));
+}
+
+void TrafficPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange && _model) {
+        _take_colours();
+        _table->viewport()->update();
+    }
+    Page::changeEvent(event);
 }
 
 void TrafficPage::_show_health(const vlink::TrafficSnapshot& snap) {

@@ -53,12 +53,15 @@ public:
 
 protected:
     void build() override;
+    // The table's status colours follow the palette when it changes.
+    void changeEvent(QEvent* event) override;
 
 private:
     void _set_paused(bool on);
     void _clear_all();
     void _save_text();
     void _show_health(const vlink::TrafficSnapshot& snap);
+    void _take_colours();
 
     TrafficModel* _model = nullptr;
     QTableView* _table = nullptr;

@@ -217,11 +217,11 @@ void TestWidgets::segment_shows_its_focus() {
 void TestWidgets::dot_colour_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QColor>("expected");
-    QTest::newRow("muted") << "muted" << QColor("#8b939f");
+    QTest::newRow("muted") << "muted" << QColor("#989fab");
     QTest::newRow("good") << "good" << QColor("#48b585");
     QTest::newRow("warn") << "warn" << QColor("#d9a441");
-    QTest::newRow("bad") << "bad" << QColor("#d76b6b");
-    QTest::newRow("another palette role") << "accent" << QColor("#4b7bd6");
+    QTest::newRow("bad") << "bad" << QColor("#da7272");
+    QTest::newRow("another palette role") << "accent" << QColor("#3f6fd0");
     QTest::newRow("unknown kind") << "purple" << QColor("#888888");
     QTest::newRow("empty kind") << "" << QColor("#888888");
 }
