@@ -1,6 +1,8 @@
 #include "app.h"
 #include "dpi.h"
+#include "lang.h"
 #include "link.h"
+#include "tool_settings.h"
 
 #include <QApplication>
 
@@ -27,11 +29,17 @@ int main(int argc, char** argv) {
     dpi::aware();
     const auto previous = qInstallMessageHandler(startup_messages);
     std::unique_ptr<QApplication> qapp;
+    lang::Installed languages; // outlives the window that speaks it
     std::unique_ptr<app::App> window;
     try {
         qapp = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(QStringLiteral("voren-link"));
-        window = std::make_unique<app::App>();
+        // Read once, here: the language must be in force before the first widget exists.
+        app::Seams seams;
+        seams.settings = std::make_shared<const vsettings::ToolSettings>(
+            vsettings::ToolSettings::load(vsettings::ToolSettings::default_path()));
+        languages = lang::install(qapp.get(), lang::wanted(seams.settings->language));
+        window = std::make_unique<app::App>(seams);
         window->show();
     } catch (const std::exception& e) {
         vlink::note(QStringLiteral("cannot open a window: %1").arg(QString::fromUtf8(e.what())));
