@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QTranslator>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,6 @@
 #include <vector>
 
 class QCoreApplication;
-class QTranslator;
 
 namespace lang {
 
