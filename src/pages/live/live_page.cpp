@@ -4,6 +4,8 @@
 #include "theme.h"
 #include "widgets.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -42,6 +44,15 @@ void chars_wide(QLabel* l, int chars) {
     l->ensurePolished();
     l->setFixedWidth(l->fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars +
                      l->contentsMargins().left() + l->contentsMargins().right());
+}
+
+// A caption at least `chars` characters wide, and wider where a language's words need it: the
+// grid's column then takes the widest, so the sliders beside the captions still line up.
+void at_least_chars_wide(QLabel* l, int chars) {
+    chars_wide(l, chars);
+    const int least = l->width();
+    l->setMinimumWidth(std::max(least, l->sizeHint().width()));
+    l->setMaximumWidth(QWIDGETSIZE_MAX);
 }
 
 // Everything a card holds goes into one layout spanning its body's width.
@@ -220,8 +231,8 @@ QWidget* LivePage::_gauges_card(QWidget* parent) {
     for (const telem::Gauge& g : telem::GAUGES) {
         const QString name = telem_text(g.caption);
         auto* caption = plain_label(body, "Panel", name);
-        chars_wide(caption, 20);
         caption->setContentsMargins(0, dpi::pad(2), 0, dpi::pad(2));
+        at_least_chars_wide(caption, 20);
         auto* slider = new QSlider(Qt::Horizontal, body);
         slider->setObjectName(QStringLiteral("scale_") + g.key);
         slider->setAccessibleName(name);

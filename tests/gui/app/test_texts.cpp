@@ -63,6 +63,9 @@ void look(QWidget* root, const QString& page, Found& found) {
         int needs = 0;
         if (auto* l = qobject_cast<QLabel*>(w)) {
             text = l->text();
+            // A line cut with "…" to fit (the message line) keeps the whole text as its tooltip.
+            if (text.endsWith(QChar(0x2026)) && !l->toolTip().isEmpty())
+                text = l->toolTip();
             if (!l->wordWrap() && l->textFormat() != Qt::RichText && l->pixmap().isNull() &&
                 !text.contains(QLatin1Char('\n')) && l->minimumSizeHint().width() > 0)
                 needs = l->sizeHint().width();
