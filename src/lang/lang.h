@@ -6,9 +6,9 @@
 #pragma once
 
 #include <QLocale>
-#include <QTranslator>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 
 #include <memory>
 #include <vector>

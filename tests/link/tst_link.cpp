@@ -1,5 +1,6 @@
 // The link against a bare pseudo-terminal: the test plays the board byte by
 // byte, so framing, routing and the thread handoffs are seen exactly.
+#include "bracketing.h"
 #include "choke_port.h"
 #include "link.h"
 #include "link_watch.h"
@@ -43,25 +44,6 @@ std::future<QString> write_later(Link& link, const QByteArray& bytes) {
     link.write_async(bytes, [p](const QString& error) { p->set_value(error); });
     return f;
 }
-
-// Gives every text of one context back in brackets, as a translation would
-// change it, for as long as it lives.
-class Bracketing : public QTranslator {
-public:
-    explicit Bracketing(const char* context) : _context(context) {
-        QCoreApplication::installTranslator(this);
-    }
-    ~Bracketing() override { QCoreApplication::removeTranslator(this); }
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override {
-        if (qstrcmp(context, _context) != 0)
-            return {};
-        return QStringLiteral("\u27e6%1\u27e7").arg(QString::fromUtf8(source));
-    }
-
-private:
-    const char* _context;
-};
 
 const QString NOT_ALLOWED =
     QStringLiteral(". On Linux, add your user to the dialout group (sudo usermod -aG dialout "

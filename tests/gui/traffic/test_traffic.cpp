@@ -1,6 +1,7 @@
 // The Traffic page against the simulated board: failures marked, the
 // filters, Pause, and what Save as text and the support report write.
 #include "../app/sim_window.h"
+#include "bracketing.h"
 #include "theme.h"
 #include "traffic_model.h"
 #include "traffic_page.h"
@@ -18,29 +19,6 @@
 #include <future>
 
 using pages::TrafficModel;
-
-namespace {
-
-// Gives every text of one context back in brackets, as a translation would
-// change it, for as long as it lives.
-class Bracketing : public QTranslator {
-public:
-    explicit Bracketing(const char* context) : _context(context) {
-        QCoreApplication::installTranslator(this);
-    }
-    ~Bracketing() override { QCoreApplication::removeTranslator(this); }
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override {
-        if (qstrcmp(context, _context) != 0)
-            return {};
-        return QStringLiteral("\u27e6%1\u27e7").arg(QString::fromUtf8(source));
-    }
-
-private:
-    const char* _context;
-};
-
-} // namespace
 
 class TestTrafficPage : public QObject, SimWindow {
     Q_OBJECT
