@@ -162,7 +162,7 @@ void WhyDialog::run() {
 void WhyDialog::_add(const doctor::Finding& f) {
     _findings.list.append(f);
     const int r = _grid->rowCount();
-    auto* level = new QLabel(doctor::level_word(f.level), _rows);
+    auto* level = new QLabel(doctor::level_label(f.level), _rows);
     theme::set_role(level, role_of(f.level));
     auto* text = new QLabel(f.text, _rows);
     theme::set_role(text, "Panel");
@@ -196,7 +196,7 @@ void WhyDialog::_done(const doctor::Findings& found) {
         found.usable ? tr("A board can be used.")
                      : tr("No board can be used yet: do what the first “%1” line says, then press "
                           "Check again.")
-                           .arg(doctor::level_word(doctor::Level::Fail)));
+                           .arg(doctor::level_label(doctor::Level::Fail)));
 }
 
 } // namespace app
