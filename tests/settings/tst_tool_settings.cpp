@@ -8,6 +8,16 @@
 
 Q_DECLARE_METATYPE(vsettings::ThemeChoice)
 
+// A settings file holding `ini`, in `dir`; its path, empty when it could not be written.
+QString written(const QTemporaryDir& dir, const QByteArray& ini) {
+    const QString path = dir.filePath(QStringLiteral("voren-link.ini"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(ini);
+    return path;
+}
+
 class TestToolSettings : public QObject {
     Q_OBJECT
 
@@ -50,11 +60,8 @@ private Q_SLOTS:
     void reads_file() {
         QFETCH(QByteArray, ini);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("voren-link.ini"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-        f.close();
+        const QString path = written(dir, ini);
+        QVERIFY(!path.isEmpty());
         const auto s = vsettings::ToolSettings::load(path);
         QTEST(s.catalogue, "catalogue");
         QTEST(s.handover, "handover");
@@ -87,11 +94,8 @@ private Q_SLOTS:
     void reads_theme() {
         QFETCH(QByteArray, ini);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("voren-link.ini"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ini);
-        f.close();
+        const QString path = written(dir, ini);
+        QVERIFY(!path.isEmpty());
         const auto s = vsettings::ToolSettings::load(path);
         QTEST(s.theme, "theme");
         QTEST(s.language, "language");
