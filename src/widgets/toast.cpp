@@ -206,7 +206,20 @@ void History::fill(const QList<Report>& reports) {
     for (auto it = reports.crbegin(); it != reports.crend(); ++it) {
         auto* item = new QListWidgetItem(kind_icon(this, it->kind), line(*it), _list);
         item->setToolTip(it->text);
+        item->setData(KIND, it->kind);
     }
+}
+
+void History::changeEvent(QEvent* event) {
+    // The icons are pictures painted in the palette of their time: painted again when the
+    // palette changes under an open panel, keeping the lines and what is selected.
+    if (event->type() == QEvent::StyleChange) {
+        for (int i = 0; i < _list->count(); ++i) {
+            QListWidgetItem* item = _list->item(i);
+            item->setIcon(kind_icon(this, item->data(KIND).toString()));
+        }
+    }
+    QFrame::changeEvent(event);
 }
 
 QString History::selected_text() const {

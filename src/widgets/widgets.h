@@ -117,8 +117,12 @@ public:
     void copy() const;
     static QString line(const Report& r);
 
+    // The item data role holding a line's kind.
+    static constexpr int KIND = Qt::UserRole;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QListWidget* _list;

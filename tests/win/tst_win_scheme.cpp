@@ -12,7 +12,8 @@
 
 namespace {
 
-const wchar_t* const PERSONALIZE = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+const wchar_t* const PERSONALIZE =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 const wchar_t* const VALUE = L"AppsUseLightTheme";
 
 // What the Settings app does when the user picks a mode: the value, then the message to every

@@ -5,6 +5,7 @@
 #include "look.h"
 #include "scheme.h"
 
+#include <QListWidget>
 #include <QTest>
 
 #include <memory>
@@ -71,6 +72,34 @@ private Q_SLOTS:
             QCOMPARE(img.pixelColor(img.width() - 1, img.height() - 1).rgb(),
                      QColor((dark_then ? theme::DARK : theme::LIGHT)["bg"]).rgb());
         }
+    }
+
+    // The message history, open while the desktop switches, repaints its lines' marks.
+    void an_open_history_takes_the_new_palette() {
+        theme::PlainScheme scheme(Scheme::dark);
+        app::Seams seams;
+        seams.dialogs = &dialogs;
+        seams.ports = &ports;
+        seams.settings = std::make_shared<const vsettings::ToolSettings>();
+        seams.scheme = &scheme;
+        app::App w(seams);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* toast = w.findChild<widgets::Toast*>();
+        toast->say(QStringLiteral("All held."), QStringLiteral("good"));
+        widgets::History* panel = toast->show_history();
+        QListWidgetItem* item = panel->list()->item(0);
+        QVERIFY(item);
+        item->setSelected(true);
+        const auto mark = [&] {
+            const QIcon icon = item->icon();
+            const QImage img = icon.pixmap(icon.availableSizes().value(0)).toImage();
+            return img.pixelColor(img.width() / 2, img.height() / 2).rgb();
+        };
+        QCOMPARE(mark(), QColor(theme::DARK["good"]).rgb());
+        scheme.set(Scheme::light);
+        QCOMPARE(mark(), QColor(theme::LIGHT["good"]).rgb());
+        QVERIFY(item->isSelected());
     }
 };
 
