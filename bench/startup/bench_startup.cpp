@@ -7,6 +7,7 @@
 //   bench_startup compare N [dev]   runs both N times as child processes, prints medians
 #include "app.h"
 #include "fake_ports.h"
+#include "lang.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,6 +134,9 @@ int main(int argc, char** argv) {
     app::Seams seams;
     seams.ports = &ports;
     seams.settings = std::make_shared<const vsettings::ToolSettings>();
+    // As the program starts: the system's language (LANGUAGE=de measures German) before the window.
+    const lang::Installed languages =
+        lang::install(&qapp, lang::wanted(seams.settings->language), QStringLiteral(VOREN_QM_DIR));
     app::App w(seams);
     return run_window(w, [&w, device](std::function<void()> report) {
         if (device.isEmpty()) {
