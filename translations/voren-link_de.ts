@@ -168,10 +168,6 @@ Aktualisieren Sie das Programm, bevor Sie hier etwas ändern.</translation>
         <translation>Die gesamte Konfiguration auf das Board schreiben (Strg+S)</translation>
     </message>
     <message>
-        <source>… and %1 more</source>
-        <translation>… und %1 weitere</translation>
-    </message>
-    <message>
         <source>Not saved yet, newest first:</source>
         <translation>Noch nicht gespeichert, neueste zuerst:</translation>
     </message>
@@ -1243,6 +1239,10 @@ Aktualisieren Sie das Programm, bevor Sie hier etwas ändern.</translation>
         <source>scrolling, while nothing is running</source>
         <translation>Blättern, solange nichts läuft</translation>
     </message>
+    <message>
+        <source>… and %1 more</source>
+        <translation>… und %1 weitere</translation>
+    </message>
 </context>
 <context>
     <name>pages::AddForm</name>
@@ -1877,10 +1877,6 @@ Aktualisieren Sie das Programm, bevor Sie hier etwas ändern.</translation>
         <translation>%1 ändert auf dem Board Folgendes:</translation>
     </message>
     <message>
-        <source>… and %1 more</source>
-        <translation>… und %1 weitere</translation>
-    </message>
-    <message>
         <source>The rest stays as it is, and a snapshot of the board is kept first.</source>
         <translation>Der Rest bleibt, wie er ist, und vorher wird ein Snapshot des Boards angelegt.</translation>
     </message>
@@ -2230,10 +2226,6 @@ Aktualisieren Sie das Programm, bevor Sie hier etwas ändern.</translation>
     <message>
         <source>This changes:</source>
         <translation>Das ändert sich:</translation>
-    </message>
-    <message>
-        <source>… and %1 more</source>
-        <translation>… und %1 weitere</translation>
     </message>
     <message>
         <source>The board as it is now is kept as a snapshot first. Nothing is saved on the board until you Save.</source>

@@ -771,13 +771,9 @@ void App::_show_changes() {
     QString tip = tr("Write the whole configuration to the board (Ctrl+S)");
     if (unsaved) {
         constexpr int SHOWN = 12;
-        QStringList lines;
-        for (auto it = _changes.crbegin(); it != _changes.crend() && lines.size() < SHOWN; ++it)
-            lines.append(QStringLiteral("• ") + *it);
-        if (_changes.size() > SHOWN)
-            lines.append(tr("… and %1 more").arg(_changes.size() - SHOWN));
+        const QStringList newest_first(_changes.crbegin(), _changes.crend());
         tip += QStringLiteral("\n\n") + tr("Not saved yet, newest first:") + QLatin1Char('\n') +
-               lines.join(QLatin1Char('\n'));
+               pages::cut_list(newest_first, SHOWN, QStringLiteral("• ")).join(QLatin1Char('\n'));
     }
     _save_btn->setToolTip(tip);
     _save_btn->setAccessibleDescription(

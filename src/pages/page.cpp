@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 namespace pages {
@@ -29,6 +30,15 @@ vlink::Fail Host::fail_or_cut_off(std::function<void()> cut_off) {
 QString first_line(const QString& text) {
     const auto cut = text.indexOf(QLatin1Char('\n'));
     return cut < 0 ? text : text.left(cut);
+}
+
+QStringList cut_list(const QStringList& lines, int shown, const QString& bullet) {
+    QStringList out;
+    for (qsizetype i = 0; i < lines.size() && i < shown; ++i)
+        out.append(bullet + lines[i]);
+    if (lines.size() > shown)
+        out.append(QCoreApplication::translate("pages", "… and %1 more").arg(lines.size() - shown));
+    return out;
 }
 
 Page::Page(Host& host, QWidget* parent) : QFrame(parent), _host(host) {

@@ -105,6 +105,10 @@ public:
 // The first line of an error's text, as the message line shows it.
 QString first_line(const QString& text);
 
+// At most `shown` of `lines`, each after `bullet`, then a line saying how many were left out:
+// long lists in questions and tooltips stay readable.
+QStringList cut_list(const QStringList& lines, int shown, const QString& bullet = {});
+
 class Page : public QFrame {
     Q_OBJECT
 public:

@@ -177,11 +177,8 @@ void PresetCard::_ask(const presets::Preset& preset, const presets::Preset& boar
                   QStringLiteral("good"));
         return;
     }
-    QString text = tr("%1 changes this on the board:").arg(label) + QLatin1Char('\n');
-    for (qsizetype i = 0; i < changes.size() && i < SHOWN_MAX; ++i)
-        text += QStringLiteral("\n•  ") + changes[i];
-    if (changes.size() > SHOWN_MAX)
-        text += QLatin1Char('\n') + tr("… and %1 more").arg(changes.size() - SHOWN_MAX);
+    QString text = tr("%1 changes this on the board:").arg(label) + QStringLiteral("\n\n") +
+                   cut_list(changes, SHOWN_MAX, QStringLiteral("•  ")).join(QLatin1Char('\n'));
     text += QStringLiteral("\n\n") +
             tr("The rest stays as it is, and a snapshot of the board is kept first.");
     const int answer = _page.app().dialogs().choose(this, tr("Use this preset"), text,

@@ -545,11 +545,8 @@ void SnapshotCard::restore() {
     } else if (lines.isEmpty()) {
         text += tr("The board already holds everything in it; the restore only checks that.");
     } else {
-        const int more = int(lines.size()) - ASKED_LINES;
         text += tr("This changes:") + QLatin1Char('\n') +
-                lines.mid(0, ASKED_LINES).join(QLatin1Char('\n'));
-        if (more > 0)
-            text += QLatin1Char('\n') + tr("… and %1 more").arg(more);
+                cut_list(lines, ASKED_LINES).join(QLatin1Char('\n'));
     }
     text += QStringLiteral("\n\n") +
             tr("The board as it is now is kept as a snapshot first. Nothing is saved on the "
